@@ -1,0 +1,45 @@
+// Test hooks, compiled in and off by default. Tests switch them on to record
+// and script what a person would see or answer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+struct CWRecordedBox {
+    std::string text;
+    std::string caption;
+    UINT style;
+    int answer;
+};
+
+// Message boxes: when recording, no box is shown; each call is recorded and
+// answered with the next scripted answer (IDOK, or the default button when the
+// script is empty).
+void cwHookRecordMessageBoxes(bool on);
+void cwHookScriptAnswers(const std::vector<int> &answers);
+const std::vector<CWRecordedBox> &cwHookMessageBoxes(void);
+void cwHookClearMessageBoxes(void);
+
+// Beeps: always counted; recorded kinds kept in order.
+const std::vector<UINT> &cwHookBeeps(void);
+void cwHookClearBeeps(void);
+
+// Memory: the nth allocation (GlobalAlloc / GlobalReAlloc) from now fails (1 = the next one);
+// 0 turns it off.
+void cwHookFailAllocation(int nth);
+
+// Clock: GetTickCount and GetMessageTime answer this value while set (ms); -1 turns it off.
+void cwHookSetClock(long ms);
+// Screen size for GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN); 0, 0 turns it off.
+void cwHookSetScreenSize(int w, int h);
+
+// Runs the toolkit and the queue until no message is pending and no paint is due:
+// every posted message is dispatched, every invalid window painted.
+void cwHookPump(void);
+
+// The backing image of a window as 0x00RRGGBB pixels, row by row; w and h receive its size.
+std::vector<uint32_t> cwHookWindowPixels(HWND hwnd, int *w, int *h);
+// Saves a window's backing image as PNG (for looking at it); non-zero on success.
+int cwHookSaveWindowImage(HWND hwnd, const char *path);
