@@ -116,3 +116,25 @@ struct MainED {
     char printerDriver[129];
     char printerPort[129];
 };
+
+// The main window that owns the record, from the main window itself or any of
+// its descendants; 0 when there is none.
+HWND mainWindowOf(HWND anyWindow);
+
+// Locks the record for the length of one call. Converts to false when the main
+// window holds no record (a message arriving after teardown): the caller then
+// does nothing.
+class MainEDLock {
+public:
+    explicit MainEDLock(HWND anyWindow);
+    ~MainEDLock();
+    MainEDLock(const MainEDLock &) = delete;
+    MainEDLock &operator=(const MainEDLock &) = delete;
+    explicit operator bool() const { return ed_ != nullptr; }
+    MainED *operator->() const { return ed_; }
+    MainED *get() const { return ed_; }
+
+private:
+    HGLOBAL handle_ = 0;
+    MainED *ed_ = nullptr;
+};

@@ -1,0 +1,170 @@
+#include "shell/cw.h"
+
+#include <strings.h>
+
+#include "core/mained.h"
+#include "core/misc.h"
+#include "io/wd_open.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+#include "shell/startup.h"
+#include "view/toolbox.h"
+
+namespace {
+
+int snapshotToolCurrent(HWND mainWindow) {
+    HWND toolbox = 0;
+    {
+        MainEDLock ed(mainWindow);
+        if (!ed)
+            return 0;
+        toolbox = ed->hwndToolbox;
+    }
+    return nWhatTool(toolbox) == cameraTool;
+}
+
+// WM_CLOSE and WM_QUERYENDSESSION: 1 when the window was destroyed.
+int closeMainWindow(HWND hwnd) {
+    if (!doFile(hwnd, 4105))
+        return 0;
+    pleaseWait(hwnd);
+    freeMainED(hwnd);
+    SetCursor(LoadCursor(0, IDC_ARROW));
+    DestroyWindow(hwnd);
+    return 1;
+}
+
+}  // namespace
+
+void dispatchCommand(HWND mainWindow, UINT command) {
+    switch (command) {
+    case 4097:
+    case 4098:
+    case 4099:
+    case 4101:
+        doFile(mainWindow, command);
+        break;
+    case 4105:
+        SendMessage(mainWindow, WM_CLOSE, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_CREATE:
+        if (!createMainED(hwnd, reinterpret_cast<const CREATESTRUCT *>(lParam)))
+            return -1;
+        setPageSize(hwnd);
+        return 0;
+    case WM_DESTROY:
+        // A main window destroyed without WM_CLOSE (start-up failing) still frees its record.
+        freeMainED(hwnd);
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+        if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
+            resizeChildren(hwnd, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            MainEDLock ed(hwnd);
+            if (ed && ed->hwndDraw)
+                SetFocus(ed->hwndDraw);
+        }
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (ps.fErase && !snapshotToolCurrent(hwnd))
+            FillRect(dc, &ps.rcPaint, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        if (snapshotToolCurrent(hwnd))
+            return 0;
+        break;
+    case WM_CLOSE:
+        closeMainWindow(hwnd);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return closeMainWindow(hwnd);
+    case WM_WININICHANGE:
+    case WM_DEVMODECHANGE: {
+        pleaseWait(hwnd);
+        setPageSize(hwnd);
+        const char *section = reinterpret_cast<const char *>(lParam);
+        if (section && strcasecmp(section, "devices") == 0) {
+            MainEDLock ed(hwnd);
+            if (ed)
+                ed->printerName[0] = ed->printerDriver[0] = ed->printerPort[0] = 0;
+        }
+        goAhead(hwnd);
+        return 0;
+    }
+    case WM_SETCURSOR: {
+        MainEDLock ed(hwnd);
+        if (ed && ed->helpMode) {
+            SetCursor(ed->hHelpCursor);
+            return 0;
+        }
+        break;
+    }
+    case WM_COMMAND:
+        // Notifications from child controls carry the control in lParam.
+        if (LOWORD((uintptr_t)lParam) != 0)
+            return 0;
+        dispatchCommand(hwnd, LOWORD(wParam));
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void handleMainLoopMessage(HWND mainWindow, HACCEL accel, MSG *msg) {
+    if (accel && TranslateAccelerator(mainWindow, accel, msg))
+        return;
+    if (msg->message == WM_MOUSEMOVE || msg->message == WM_NCMOUSEMOVE) {
+        HWND draw = 0, rulerH = 0, rulerV = 0;
+        UINT mouseEvent = 0;
+        {
+            MainEDLock ed(mainWindow);
+            if (ed) {
+                draw = ed->hwndDraw;
+                rulerH = ed->hwndRulerH;
+                rulerV = ed->hwndRulerV;
+                mouseEvent = ed->mouseEventMsg;
+            }
+        }
+        if (draw && mouseEvent) {
+            RECT r;
+            GetWindowRect(draw, &r);
+            POINT p = msg->pt;
+            if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
+                ScreenToClient(draw, &p);
+                LPARAM where = MAKELPARAM(p.x, p.y);
+                if (rulerH)
+                    SendMessage(rulerH, mouseEvent, 3, where);
+                if (rulerV)
+                    SendMessage(rulerV, mouseEvent, 3, where);
+            }
+        }
+    }
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char *commandLine,
+            int showCommand) {
+    HACCEL accel = 0;
+    HWND main = 0;
+    if (!startupCurvewise(previousInstance, instance, &accel, &main, commandLine, showCommand))
+        return 0;
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0))
+        handleMainLoopMessage(main, accel, &msg);
+    return (int)msg.wParam;
+}

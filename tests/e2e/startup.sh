@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Starts the real program on a private X server: the main window appears titled
+# "Curvewise - Untitled" and is not blank; a second start is refused while the
+# first keeps running; Ctrl+X closes it and CURVWISE.INI holds every key in the
+# written order; without libglv.so the program refuses to start.
+# Usage: startup.sh BIN_DIR SHOT_DIR
+set -u
+bin=$1
+shots=${2:-$bin/screenshots}
+mkdir -p "$shots"
+tmp=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
+export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+export QT_QPA_PLATFORM=xcb
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# a free display number
+for n in $(seq $((100 + RANDOM % 300)) 500); do
+  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { disp=$n; break; }
+done
+Xvfb :$disp -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+export DISPLAY=:$disp
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "no X server"
+
+wait_window() {  # name pattern, seconds
+  for _ in $(seq $(($2 * 10))); do
+    w=$(xdotool search --name "$1" 2>/dev/null | head -1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+"$bin/curvewise" &
+pid=$!
+win=$(wait_window '^Curvewise - Untitled$' 30) || fail "main window did not appear"
+sleep 1
+import -window root "$shots/startup.png" || fail "no screenshot"
+sd=$(identify -format '%[fx:standard_deviation]' "$shots/startup.png")
+awk -v s="$sd" 'BEGIN { exit !(s > 0.02) }' || fail "screen is blank (deviation $sd)"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" -gt 200 ] && [ "$HEIGHT" -gt 200 ] || fail "main window is ${WIDTH}x${HEIGHT}"
+
+# A second instance shows the refusal and ends; the first stays.
+"$bin/curvewise" &
+second=$!
+box=$(wait_window '^Korvo Curvewise$' 20) || fail "second instance showed no refusal"
+import -window root "$shots/second-instance.png"
+xdotool key --window "$box" Return
+for _ in $(seq 100); do kill -0 $second 2>/dev/null || break; sleep 0.1; done
+kill -0 $second 2>/dev/null && fail "second instance did not end"
+kill -0 $pid 2>/dev/null || fail "first instance ended"
+
+# Ctrl+X closes the program and writes the settings in order.
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+xdotool key --window "$win" ctrl+x
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "Ctrl+X did not close the program"
+ini=$XDG_CONFIG_HOME/curvewise/CURVWISE.INI
+[ -f "$ini" ] || fail "no CURVWISE.INI"
+keys=$(grep -o '^[A-Za-z]*=' "$ini" | tr -d '=' | tr '\n' ' ')
+want="fspacingint fspacingfrac fMagnification funits fPalette fRulers fGrid fSnapToGrid fDraftMode moveThreshold Toolboxx Toolboxy "
+[ "$keys" = "$want" ] || fail "keys in CURVWISE.INI: '$keys'"
+grep -qi '^\[Defaults\]' "$ini" || fail "no [Defaults] section"
+
+# Without the outline-font manager the program refuses to run.
+mkdir -p "$tmp/noglv"
+cp "$bin/curvewise" "$tmp/noglv/"
+"$tmp/noglv/curvewise" &
+noglv=$!
+box=$(wait_window '^Korvo Curvewise$' 20) || fail "no refusal without libglv.so"
+import -window root "$shots/no-glv.png"
+xdotool key --window "$box" Return
+for _ in $(seq 100); do kill -0 $noglv 2>/dev/null || break; sleep 0.1; done
+kill -0 $noglv 2>/dev/null && fail "program without libglv.so did not end"
+echo "e2e startup: ok"
