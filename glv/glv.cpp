@@ -8,6 +8,9 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <initializer_list>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "glv/fontdb.h"
@@ -99,7 +102,7 @@ int onMove(const FT_Vector *to, void *user) {
 
 int onLine(const FT_Vector *to, void *user) {
     Walk &w = *static_cast<Walk *>(user);
-    if (releaseLine(w) || sendMove(w))
+    if (releaseLine(w))
         return 1;
     w.lineHeld = true;
     w.held = w.current = *to;
@@ -140,6 +143,28 @@ FT_Face faceFor(const GLVFontSpec *font) {
 
 long roundDiv(long long num, long long den) {
     return (long)std::floor((double)num / (double)den + 0.5);
+}
+
+// Layout asks for one character's advance at a time, at a handful of sizes:
+// the 256 advances of a face at a size are measured once, hinted as the
+// screen shows them.
+const std::vector<int> *advancesAt(FT_Face face, int sizePx) {
+    static std::map<std::pair<FT_Face, int>, std::vector<int>> cache;
+    auto key = std::make_pair(face, sizePx);
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return &it->second;
+    if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)sizePx) != 0)
+        return nullptr;
+    std::vector<int> widths(256, 0);
+    for (unsigned code = 0; code < 256; ++code) {
+        FT_UInt gid = glvGlyphIndex(face, code);
+        if (FT_Load_Glyph(face, gid, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0)
+            widths[code] = (int)((face->glyph->advance.x + 32) >> 6);
+    }
+    if (cache.size() >= 64)
+        cache.clear();
+    return &cache.emplace(key, std::move(widths)).first->second;
 }
 
 // The fill path the library accumulates between GLVFillStart and GLVFillEnd.
@@ -271,15 +296,13 @@ int GLVGetAdvances(const GLVFontSpec *font, int sizePx, int first, int last, int
     if (!out || sizePx < 1 || sizePx > MAX_PIXEL_SIZE || first < 0 || last > 255 || first > last)
         return 0;
     FT_Face face = faceFor(font);
-    if (!face || FT_Set_Pixel_Sizes(face, 0, (FT_UInt)sizePx) != 0)
+    if (!face)
         return 0;
-    for (int code = first; code <= last; ++code) {
-        FT_UInt gid = glvGlyphIndex(face, (unsigned)code);
-        int advance = 0;
-        if (FT_Load_Glyph(face, gid, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0)
-            advance = (int)((face->glyph->advance.x + 32) >> 6);
-        out[code - first] = advance;
-    }
+    const std::vector<int> *widths = advancesAt(face, sizePx);
+    if (!widths)
+        return 0;
+    for (int code = first; code <= last; ++code)
+        out[code - first] = (*widths)[code];
     return 1;
 }
 

@@ -105,8 +105,8 @@ typedef int (*GLVSetDeferStateFn)(int defer);
 // GLVFontSelected: the library realises no fonts in contexts; answers 0.
 typedef int (*GLVFontSelectedFn)(void *dc);
 
-// GLVForceCreate, GLVForceExactWidth (optional entries): nothing to force,
-// every request is answered afresh from the caches; answer 1.
+// GLVForceCreate, GLVForceExactWidth (optional entries): the library holds no
+// realised fonts that could be renewed or made exact; they answer 1.
 typedef int (*GLVForceCreateFn)(void);
 typedef int (*GLVForceExactWidthFn)(int exact);
 

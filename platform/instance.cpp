@@ -15,6 +15,7 @@
 namespace {
 
 int gLockFd = -1;
+pid_t gLockPid = 0;  // the process that took the lock; a forked child inherits the fd, not the lock
 
 bool isDirectory(const char *path) {
     struct stat st;
@@ -35,8 +36,14 @@ std::string lockPath() {
 }  // namespace
 
 int cwAcquireInstanceLock(void) {
-    if (gLockFd >= 0)
+    if (gLockFd >= 0 && gLockPid == getpid())
         return 1;
+    if (gLockFd >= 0) {
+        // Inherited through fork: the open file is shared with the parent, so it
+        // is only closed, never unlocked, and this process asks for its own.
+        close(gLockFd);
+        gLockFd = -1;
+    }
     std::string path = lockPath();
     // O_NOFOLLOW: a link planted under the name must not make us create or lock
     // some other file.
@@ -60,6 +67,7 @@ int cwAcquireInstanceLock(void) {
         return held ? 0 : 1;
     }
     gLockFd = fd;
+    gLockPid = getpid();
     return 1;
 }
 
@@ -68,7 +76,8 @@ void cwReleaseInstanceLock(void) {
         return;
     // The file stays: removing it would let a starting instance lock a new file
     // while another still holds the old one.
-    flock(gLockFd, LOCK_UN);
+    if (gLockPid == getpid())
+        flock(gLockFd, LOCK_UN);
     close(gLockFd);
     gLockFd = -1;
 }

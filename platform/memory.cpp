@@ -175,7 +175,7 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD size) {
     Block &b = hp.blocks[index];
     b.data = data;
     b.size = size;
-    b.flags = discardable ? GMEM_DISCARDABLE : 0;
+    b.flags = discardable ? (UINT)GMEM_DISCARDABLE : 0u;
     b.locks = 0;
     b.live = true;
     b.discarded = data == nullptr;
@@ -197,7 +197,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD size, UINT flags) {
 
     if (flags & GMEM_MODIFY) {
         bool discardable = (flags & GMEM_DISCARDABLE) != 0;
-        b->flags = discardable ? GMEM_DISCARDABLE : 0;
+        b->flags = discardable ? (UINT)GMEM_DISCARDABLE : 0u;
         touch(hp, *b);
         if (b->listed)
             enforceBudget(hp, b);

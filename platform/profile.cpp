@@ -1,6 +1,7 @@
 // Profile files: sections of key=value lines, read whole on every call and
 // written whole on every change (a new file beside the old, then rename), so
 // a crash or a full disk never leaves half a settings file behind.
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -217,7 +218,9 @@ bool writeProfile(const std::string &path, bool inSettingsDir, const Profile &p)
     if (inSettingsDir && !makeDirs(dir))
         return false;
 
-    std::string tmp = path + ".XXXXXX";
+    // A short hidden name: the profile's own name may already be as long as a
+    // name can be.
+    std::string tmp = dir + "/.cwprofile-XXXXXX";
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());
@@ -364,10 +367,13 @@ void cwSetSystemSettingProvider(CWSystemSettingProvider provider) { gSystemProvi
 
 const char *cwSettingsDir(void) {
     // Rebuilt on each call so that a changed environment (tests) is honoured;
-    // the answer stays valid until the next call.
-    static std::string dir;
-    dir = settingsDir();
-    return dir.c_str();
+    // the buffer itself never moves, so an earlier answer never dangles.
+    static char dir[4096];
+    std::string now = settingsDir();
+    size_t n = std::min(now.size(), sizeof dir - 1);
+    memcpy(dir, now.data(), n);
+    dir[n] = '\0';
+    return dir;
 }
 
 int GetPrivateProfileString(const char *section, const char *key, const char *def, char *out,

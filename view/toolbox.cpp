@@ -34,7 +34,7 @@ LRESULT ToolWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 int nWhatTool(HWND toolbox) {
     HGLOBAL h = toolbox ? (HGLOBAL)GetWindowWord(toolbox, 0) : 0;
     BlockLock<ToolboxData> data(h);
-    return data ? data->currentTool : selectTool;
+    return data ? (int)data->currentTool : (int)selectTool;
 }
 
 LRESULT ToolPopsWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -127,6 +127,20 @@ TEST_F(SettingsTest, WritesEveryKeyInOrder) {
     EXPECT_EQ(5, back.moveThreshold);
 }
 
+// A settings file that cannot be replaced (here a folder stands in its place)
+// is left alone and the program goes on.
+TEST_F(SettingsTest, UnwritableFileIsLeftAlone) {
+    std::string cmd = "mkdir -p '" + iniPath() + "'";
+    ASSERT_EQ(0, system(cmd.c_str()));
+    MainED ed = defaults();
+    writeSettings(0, &ed);
+    MainED back = defaults();
+    readSettings(&back);
+    EXPECT_EQ(1, back.rulerUnits);
+    cmd = "rmdir '" + iniPath() + "'";
+    ASSERT_EQ(0, system(cmd.c_str()));
+}
+
 struct ToolboxCase {
     const char *ini;
     int accepted;

@@ -1,0 +1,78 @@
+#include "core/memory.h"
+
+#include <cstring>
+
+#include "platform/user.h"
+
+char memoryMessage[256];
+
+namespace {
+
+void tellOutOfMemory() {
+    memoryMessage[sizeof memoryMessage - 1] = 0;
+    MessageBox(0, memoryMessage, "", MB_ICONHAND | MB_SYSTEMMODAL);
+}
+
+HGLOBAL allocateWithCompaction(UINT flags, DWORD size) {
+    if (size == 0)
+        return 0;
+    HGLOBAL h = GlobalAlloc(flags, size);
+    if (h)
+        return h;
+    // Compacting for the request may free enough (discardable blocks go
+    // first); failing that, compact for whatever the largest free block is.
+    DWORD largest = GlobalCompact(size);
+    h = GlobalAlloc(flags, size);
+    if (h)
+        return h;
+    GlobalCompact(largest);
+    h = GlobalAlloc(flags, size);
+    if (!h)
+        tellOutOfMemory();
+    return h;
+}
+
+}  // namespace
+
+HGLOBAL floatalloc(DWORD size) {
+    return allocateWithCompaction(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+}
+
+HGLOBAL floatdiscardalloc(DWORD size) {
+    return allocateWithCompaction(
+        GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DISCARDABLE | GMEM_NOTIFY, size);
+}
+
+HGLOBAL floatrealloc(HGLOBAL handle, DWORD size) {
+    if (!handle)
+        return 0;
+    DWORD oldSize = GlobalSize(handle);
+    // A moveable resize to 0 bytes would discard the block; an array that
+    // shrinks to nothing must stay an (empty) block its owner can lock.
+    UINT flags = size ? GMEM_MOVEABLE | GMEM_ZEROINIT : GMEM_ZEROINIT;
+    GlobalCompact(size);
+    HGLOBAL h = GlobalReAlloc(handle, size, flags);
+    if (!h) {
+        GlobalCompact(size);
+        h = GlobalReAlloc(handle, size, flags);
+    }
+    if (!h) {
+        tellOutOfMemory();
+        return 0;
+    }
+    // Growth must read zero whatever the heap did with the old tail.
+    if (size > oldSize) {
+        if (char *p = static_cast<char *>(GlobalLock(h))) {
+            memset(p + oldSize, 0, size - oldSize);
+            GlobalUnlock(h);
+        }
+    }
+    return h;
+}
+
+int floatfree(HGLOBAL handle) {
+    if (!handle)
+        return 0;
+    GlobalFree(handle);
+    return 1;
+}

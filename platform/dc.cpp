@@ -1,0 +1,533 @@
+// Device contexts: their state, SaveDC/RestoreDC, mapping modes and clipping.
+//
+// Mapping: device = (logical - windowOrg) * viewportExt / windowExt + viewportOrg
+// per axis, in 64-bit arithmetic, rounded to the nearest pixel with halves away
+// from zero. LPtoDP, DPtoLP and every primitive go through cwToDevice/cwToLogical,
+// so what a caller computes with LPtoDP is where the pixels land.
+#include <algorithm>
+
+#include <cstdlib>
+#include <unordered_set>
+
+#include "platform/gdi_internal.h"
+#include "platform/user.h"
+
+namespace {
+
+std::unordered_set<CWDC *> &liveDCs() {
+    static auto *live = new std::unordered_set<CWDC *>;
+    return *live;
+}
+
+// a * b / c rounded to nearest, halves away from zero; c != 0.
+int64_t mulDivRound(int64_t a, int64_t b, int64_t c) {
+    int64_t n = a * b;
+    bool neg = (n < 0) != (c < 0);
+    int64_t an = n < 0 ? -n : n, ac = c < 0 ? -c : c;
+    int64_t q = (an + ac / 2) / ac;
+    return neg ? -q : q;
+}
+
+int clampInt(int64_t v) {
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return (int)v;
+}
+
+DWORD packPoint(int x, int y) { return (DWORD)(x & 0xFFFF) | ((DWORD)(y & 0xFFFF) << 16); }
+
+// A clip region "without limit" for IntersectClipRect / ExcludeClipRect on a DC
+// that had none: the drawable area is intersected with the image anyway.
+const QRect kWholePlane(-0x10000, -0x10000, 0x20000, 0x20000);
+
+// Metric modes at the display's 96 pixels per inch, y upward.
+void metricExtents(int mode, SIZE *w, SIZE *v) {
+    int units = 1;
+    switch (mode) {
+    case MM_LOMETRIC: units = 254; break;     // 0.1 mm
+    case MM_HIMETRIC: units = 2540; break;    // 0.01 mm
+    case MM_LOENGLISH: units = 100; break;    // 0.01 inch
+    case MM_HIENGLISH: units = 1000; break;   // 0.001 inch
+    case MM_TWIPS: units = 1440; break;       // 1/1440 inch
+    default: break;
+    }
+    *w = SIZE{units, units};
+    *v = SIZE{96, -96};
+}
+
+// Keeps one scale on both axes in MM_ISOTROPIC by shrinking the larger viewport extent.
+void fixIsotropic(CWDCState &s) {
+    if (s.mapMode != MM_ISOTROPIC || !s.wExt.cx || !s.wExt.cy || !s.vExt.cx || !s.vExt.cy)
+        return;
+    int64_t wx = std::llabs(s.wExt.cx), wy = std::llabs(s.wExt.cy);
+    int64_t vx = std::llabs(s.vExt.cx), vy = std::llabs(s.vExt.cy);
+    // compare vx/wx with vy/wy
+    if (vx * wy < vy * wx) {
+        int64_t ny = mulDivRound(wy, vx, wx);
+        s.vExt.cy = (int)(s.vExt.cy < 0 ? -ny : ny);
+    } else if (vx * wy > vy * wx) {
+        int64_t nx = mulDivRound(wx, vy, wy);
+        s.vExt.cx = (int)(s.vExt.cx < 0 ? -nx : nx);
+    }
+}
+
+bool scalable(const CWDCState &s) { return s.mapMode == MM_ISOTROPIC || s.mapMode == MM_ANISOTROPIC; }
+
+CWDC *newDC(int kind) {
+    auto *d = new CWDC;
+    d->kind = kind;
+    cwDefaultState(&d->s, kind == CW_DC_MEMORY);
+    liveDCs().insert(d);
+    return d;
+}
+
+}  // namespace
+
+// ---- internal ----
+
+CWDC *cwDCOf(HDC dc) {
+    if (!dc)
+        return nullptr;
+    auto &live = liveDCs();
+    return live.find(dc) != live.end() ? dc : nullptr;
+}
+
+QImage *cwTargetImage(CWDC *d) {
+    QImage *img = nullptr;
+    if (d->kind == CW_DC_MEMORY) {
+        auto *b = static_cast<CWBitmap *>(d->s.bitmap.get());
+        img = b ? &b->img : nullptr;
+    } else {
+        img = d->img;
+    }
+    if (!img || img->isNull())
+        return nullptr;
+    // The pixel loops read and write 32-bit pixels.
+    QImage::Format f = img->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+        f != QImage::Format_ARGB32_Premultiplied)
+        *img = img->convertToFormat(QImage::Format_RGB32);
+    return img;
+}
+
+bool cwTargetMono(CWDC *d) {
+    if (d->kind != CW_DC_MEMORY)
+        return false;
+    auto *b = static_cast<CWBitmap *>(d->s.bitmap.get());
+    return b && b->mono;
+}
+
+uint32_t cwDeviceColor(CWDC *d, uint32_t rgb) {
+    rgb &= 0xFFFFFF;
+    return cwTargetMono(d) ? cwMonoOf(rgb) : rgb;
+}
+
+QRegion cwDrawableRegion(CWDC *d) {
+    QImage *img = cwTargetImage(d);
+    if (!img)
+        return QRegion();
+    QRegion r(img->rect());
+    if (!d->baseClip.isEmpty())
+        r &= d->baseClip;
+    if (d->s.hasClip)
+        r &= d->s.clip;
+    return r;
+}
+
+QRect cwDrawableBox(CWDC *d) { return cwDrawableRegion(d).boundingRect(); }
+
+POINT cwToDevice(const CWDCState &s, int x, int y) {
+    int wx = s.wExt.cx ? s.wExt.cx : 1, wy = s.wExt.cy ? s.wExt.cy : 1;
+    int64_t dx = mulDivRound((int64_t)x - s.wOrg.x, s.vExt.cx, wx) + s.vOrg.x;
+    int64_t dy = mulDivRound((int64_t)y - s.wOrg.y, s.vExt.cy, wy) + s.vOrg.y;
+    return POINT{clampInt(dx), clampInt(dy)};
+}
+
+POINT cwToLogical(const CWDCState &s, int x, int y) {
+    int vx = s.vExt.cx ? s.vExt.cx : 1, vy = s.vExt.cy ? s.vExt.cy : 1;
+    int64_t lx = mulDivRound((int64_t)x - s.vOrg.x, s.wExt.cx, vx) + s.wOrg.x;
+    int64_t ly = mulDivRound((int64_t)y - s.vOrg.y, s.wExt.cy, vy) + s.wOrg.y;
+    return POINT{clampInt(lx), clampInt(ly)};
+}
+
+QRect cwDeviceRect(const CWDCState &s, int l, int t, int r, int b) {
+    POINT a = cwToDevice(s, l, t), c = cwToDevice(s, r, b);
+    int L = std::min(a.x, c.x), R = std::max(a.x, c.x);
+    int T = std::min(a.y, c.y), B = std::max(a.y, c.y);
+    // right and bottom are exclusive
+    return QRect(QPoint(L, T), QPoint(R - 1, B - 1));
+}
+
+int cwDeviceDX(const CWDCState &s, int v) {
+    return clampInt(std::llabs(mulDivRound(v, s.vExt.cx, s.wExt.cx ? s.wExt.cx : 1)));
+}
+int cwDeviceDY(const CWDCState &s, int v) {
+    return clampInt(std::llabs(mulDivRound(v, s.vExt.cy, s.wExt.cy ? s.wExt.cy : 1)));
+}
+int cwLogicalDX(const CWDCState &s, int v) {
+    return clampInt(std::llabs(mulDivRound(v, s.wExt.cx, s.vExt.cx ? s.vExt.cx : 1)));
+}
+int cwLogicalDY(const CWDCState &s, int v) {
+    return clampInt(std::llabs(mulDivRound(v, s.wExt.cy, s.vExt.cy ? s.vExt.cy : 1)));
+}
+
+QRegion cwRegionToDevice(const CWDCState &s, const QRegion &r) {
+    if (s.wExt.cx == s.vExt.cx && s.wExt.cy == s.vExt.cy)
+        return r.translated(s.vOrg.x - s.wOrg.x, s.vOrg.y - s.wOrg.y);
+    QRegion out;
+    for (const QRect &q : r)
+        out |= cwDeviceRect(s, q.left(), q.top(), q.right() + 1, q.bottom() + 1);
+    return out;
+}
+
+void cwNoteDrawn(CWDC *d, const QRect &rect) {
+    if (d->kind != CW_DC_IMAGE || !d->owner || !d->img || rect.isEmpty())
+        return;
+    QRect r = rect & d->img->rect();
+    if (!r.isEmpty())
+        cwWindowImageChanged(d->owner, r);
+}
+
+HDC cwCreateImageDC(QImage *img, HWND owner) {
+    CWDC *d = newDC(CW_DC_IMAGE);
+    d->img = img;
+    d->owner = owner;
+    return d;
+}
+
+void cwSetDCBaseClip(HDC dc, const QRegion &clip) {
+    if (CWDC *d = cwDCOf(dc))
+        d->baseClip = clip;
+}
+
+void cwResetDC(HDC dc) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return;
+    d->saved.clear();
+    cwDefaultState(&d->s, d->kind == CW_DC_MEMORY);
+    d->baseClip = QRegion();
+}
+
+void cwRetargetDC(HDC dc, QImage *img) {
+    if (CWDC *d = cwDCOf(dc))
+        d->img = img;
+}
+
+// ---- creation ----
+
+HDC CreateCompatibleDC(HDC dc) {
+    if (dc && !cwDCOf(dc))
+        return nullptr;
+    return newDC(CW_DC_MEMORY);
+}
+
+BOOL DeleteDC(HDC dc) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return FALSE;
+    liveDCs().erase(d);
+    delete d;  // lets go of the selected objects, freeing those deleted meanwhile
+    return TRUE;
+}
+
+int SaveDC(HDC dc) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return 0;
+    d->saved.push_back(d->s);
+    return (int)d->saved.size();
+}
+
+BOOL RestoreDC(HDC dc, int saved) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || saved == 0)
+        return FALSE;
+    int k = (int)d->saved.size();
+    int level = saved > 0 ? saved : k + 1 + saved;
+    if (level < 1 || level > k)
+        return FALSE;
+    d->s = d->saved[(size_t)level - 1];
+    d->saved.resize((size_t)level - 1);
+    return TRUE;
+}
+
+// ---- modes ----
+
+int SetROP2(HDC dc, int rop) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || rop < R2_BLACK || rop > R2_WHITE)
+        return 0;
+    int old = d->s.rop2;
+    d->s.rop2 = rop;
+    return old;
+}
+
+int GetROP2(HDC dc) {
+    CWDC *d = cwDCOf(dc);
+    return d ? d->s.rop2 : 0;
+}
+
+int SetPolyFillMode(HDC dc, int mode) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || (mode != ALTERNATE && mode != WINDING))
+        return 0;
+    int old = d->s.fillMode;
+    d->s.fillMode = mode;
+    return old;
+}
+
+int GetPolyFillMode(HDC dc) {
+    CWDC *d = cwDCOf(dc);
+    return d ? d->s.fillMode : 0;
+}
+
+int SetBkMode(HDC dc, int mode) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    int old = d->s.bkMode;
+    d->s.bkMode = mode;
+    return old;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF c) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return 0xFFFFFFFFu;
+    COLORREF old = cwColorRefOf(d->s.bkColor);
+    d->s.bkColor = cwRgbOf(c);
+    return old;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF c) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return 0xFFFFFFFFu;
+    COLORREF old = cwColorRefOf(d->s.textColor);
+    d->s.textColor = cwRgbOf(c);
+    return old;
+}
+
+UINT SetTextAlign(HDC dc, UINT align) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return 0xFFFFFFFFu;
+    UINT old = d->s.textAlign;
+    d->s.textAlign = align;
+    return old;
+}
+
+int SetStretchBltMode(HDC dc, int mode) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || mode < BLACKONWHITE || mode > 4)
+        return 0;
+    int old = d->s.stretchMode;
+    d->s.stretchMode = mode;
+    return old;
+}
+
+int SetMapMode(HDC dc, int mode) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || mode < MM_TEXT || mode > MM_ANISOTROPIC)
+        return 0;
+    int old = d->s.mapMode;
+    d->s.mapMode = mode;
+    if (mode == MM_TEXT) {
+        d->s.wExt = SIZE{1, 1};
+        d->s.vExt = SIZE{1, 1};
+    } else if (mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC) {
+        metricExtents(mode, &d->s.wExt, &d->s.vExt);
+    }
+    // MM_ISOTROPIC and MM_ANISOTROPIC start from the extents in force.
+    fixIsotropic(d->s);
+    return old;
+}
+
+int GetMapMode(HDC dc) {
+    CWDC *d = cwDCOf(dc);
+    return d ? d->s.mapMode : 0;
+}
+
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT *old) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->s.wOrg;
+    d->s.wOrg = POINT{x, y};
+    return TRUE;
+}
+
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT *old) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->s.vOrg;
+    d->s.vOrg = POINT{x, y};
+    return TRUE;
+}
+
+// Extents change only in the scalable modes; the others answer the old value and keep it.
+BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE *old) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->s.wExt;
+    if (!scalable(d->s))
+        return TRUE;
+    if (x == 0 || y == 0)
+        return FALSE;
+    d->s.wExt = SIZE{x, y};
+    fixIsotropic(d->s);
+    return TRUE;
+}
+
+BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE *old) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->s.vExt;
+    if (!scalable(d->s))
+        return TRUE;
+    if (x == 0 || y == 0)
+        return FALSE;
+    d->s.vExt = SIZE{x, y};
+    fixIsotropic(d->s);
+    return TRUE;
+}
+
+DWORD SetWindowOrg(HDC dc, int x, int y) {
+    POINT old{0, 0};
+    return SetWindowOrgEx(dc, x, y, &old) ? packPoint(old.x, old.y) : 0;
+}
+DWORD SetViewportOrg(HDC dc, int x, int y) {
+    POINT old{0, 0};
+    return SetViewportOrgEx(dc, x, y, &old) ? packPoint(old.x, old.y) : 0;
+}
+DWORD SetWindowExt(HDC dc, int x, int y) {
+    SIZE old{0, 0};
+    return SetWindowExtEx(dc, x, y, &old) ? packPoint(old.cx, old.cy) : 0;
+}
+DWORD SetViewportExt(HDC dc, int x, int y) {
+    SIZE old{0, 0};
+    return SetViewportExtEx(dc, x, y, &old) ? packPoint(old.cx, old.cy) : 0;
+}
+
+BOOL LPtoDP(HDC dc, POINT *pts, int count) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || (!pts && count > 0) || count < 0)
+        return FALSE;
+    for (int i = 0; i < count; i++)
+        pts[i] = cwToDevice(d->s, pts[i].x, pts[i].y);
+    return TRUE;
+}
+
+BOOL DPtoLP(HDC dc, POINT *pts, int count) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || (!pts && count > 0) || count < 0)
+        return FALSE;
+    for (int i = 0; i < count; i++)
+        pts[i] = cwToLogical(d->s, pts[i].x, pts[i].y);
+    return TRUE;
+}
+
+// ---- clipping ----
+
+int SelectClipRgn(HDC dc, HRGN rgn) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return ERROR;
+    if (!rgn) {
+        d->s.hasClip = false;
+        d->s.clip = QRegion();
+    } else {
+        auto *r = static_cast<CWRegion *>(cwObject(rgn, CW_OBJ_REGION));
+        if (!r)
+            return ERROR;
+        d->s.hasClip = true;
+        d->s.clip = r->rgn;
+    }
+    return cwRegionKind(cwDrawableRegion(d));
+}
+
+int IntersectClipRect(HDC dc, int l, int t, int r, int b) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return ERROR;
+    QRegion base = d->s.hasClip ? d->s.clip : QRegion(kWholePlane);
+    d->s.clip = base & QRegion(cwDeviceRect(d->s, l, t, r, b));
+    d->s.hasClip = true;
+    return cwRegionKind(cwDrawableRegion(d));
+}
+
+int ExcludeClipRect(HDC dc, int l, int t, int r, int b) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return ERROR;
+    QRegion base = d->s.hasClip ? d->s.clip : QRegion(kWholePlane);
+    d->s.clip = base - QRegion(cwDeviceRect(d->s, l, t, r, b));
+    d->s.hasClip = true;
+    return cwRegionKind(cwDrawableRegion(d));
+}
+
+int GetClipBox(HDC dc, RECT *r) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !r)
+        return ERROR;
+    QRegion rgn = cwDrawableRegion(d);
+    QRect box = rgn.boundingRect();
+    if (box.isEmpty()) {
+        *r = RECT{0, 0, 0, 0};
+        return NULLREGION;
+    }
+    POINT a = cwToLogical(d->s, box.left(), box.top());
+    POINT c = cwToLogical(d->s, box.right() + 1, box.bottom() + 1);
+    *r = RECT{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+    return cwRegionKind(rgn);
+}
+
+BOOL PtVisible(HDC dc, int x, int y) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return FALSE;
+    POINT p = cwToDevice(d->s, x, y);
+    return cwDrawableRegion(d).contains(QPoint(p.x, p.y)) ? TRUE : FALSE;
+}
+
+// ---- device ----
+
+int GetDeviceCaps(HDC dc, int index) {
+    if (dc && !cwDCOf(dc))
+        return 0;
+    switch (index) {
+    case TECHNOLOGY: return DT_RASDISPLAY;
+    case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
+    case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
+    case HORZSIZE: return (int)mulDivRound(GetSystemMetrics(SM_CXSCREEN), 254, 960);  // mm at 96 dpi
+    case VERTSIZE: return (int)mulDivRound(GetSystemMetrics(SM_CYSCREEN), 254, 960);
+    case BITSPIXEL: return 24;
+    case PLANES: return 1;
+    case NUMBRUSHES: return -1;
+    case NUMPENS: return -1;
+    case NUMFONTS: return 0;
+    case NUMCOLORS: return -1;
+    case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT;
+    case LOGPIXELSX: return 96;
+    case LOGPIXELSY: return 96;
+    case SIZEPALETTE: return 0;
+    default: return 0;
+    }
+}
+
+COLORREF GetNearestColor(HDC dc, COLORREF c) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return 0xFFFFFFFFu;
+    return cwColorRefOf(cwDeviceColor(d, cwRgbOf(c)));
+}

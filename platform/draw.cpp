@@ -1,0 +1,546 @@
+// Drawing primitives and the binary raster operations.
+//
+// Every primitive works in device pixels: it rasterises what it covers into a
+// mask (CWMask, limited to the drawable box of the DC), then combines the pen or
+// brush colour with each covered pixel that the clip lets through, by the DC's
+// ROP2. One path for all sixteen operations keeps them exact; nothing is blended.
+//
+// Classic coverage rules kept here: a line from A to B leaves out B; Rectangle and
+// Ellipse cover l..r-1 x t..b-1, and with the null pen one pixel less on the right
+// and at the bottom (the frame they would have drawn there is missing); Polygon
+// fills the pixels whose centres are inside, then draws its closed outline with the
+// pen, so the outline reaches the right and bottom vertices.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi_internal.h"
+
+namespace {
+
+const int kDash[] = {18, 6};
+const int kDot[] = {3, 3};
+const int kDashDot[] = {9, 6, 3, 6};
+const int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+
+struct PenInfo {
+    bool null = true;
+    int width = 1;  // device pixels
+    int style = PS_SOLID;
+    uint32_t color = 0;
+};
+
+PenInfo penOf(CWDC *d) {
+    PenInfo p;
+    auto *pen = static_cast<CWPen *>(d->s.pen.get());
+    if (!pen || pen->lp.lopnStyle == PS_NULL)
+        return p;
+    p.null = false;
+    p.style = (int)pen->lp.lopnStyle;
+    // width 0 is one pixel whatever the mapping
+    p.width = pen->lp.lopnWidth.x <= 1 ? 1 : std::max(1, cwDeviceDX(d->s, pen->lp.lopnWidth.x));
+    p.color = cwDeviceColor(d, cwRgbOf(pen->lp.lopnColor));
+    return p;
+}
+
+CWBrush *brushOf(CWDC *d) { return static_cast<CWBrush *>(d->s.brush.get()); }
+
+// Calls fn(row, x) for every pixel of area, rows as 32-bit pixels.
+template <typename F>
+void forArea(CWDC *d, const QRegion &area, F fn) {
+    QImage *img = cwTargetImage(d);
+    if (!img || area.isEmpty())
+        return;
+    for (const QRect &r : area) {
+        for (int y = r.top(); y <= r.bottom(); y++) {
+            auto *row = reinterpret_cast<uint32_t *>(img->scanLine(y));
+            for (int x = r.left(); x <= r.right(); x++)
+                fn(row, x, y);
+        }
+    }
+    cwNoteDrawn(d, area.boundingRect());
+}
+
+inline void put(uint32_t *row, int x, uint32_t rgb) { row[x] = 0xFF000000u | rgb; }
+
+QRect boundsOf(const std::vector<POINT> &pts, int grow) {
+    if (pts.empty())
+        return QRect();
+    int64_t l = pts[0].x, r = pts[0].x, t = pts[0].y, b = pts[0].y;
+    for (const POINT &p : pts) {
+        l = std::min<int64_t>(l, p.x);
+        r = std::max<int64_t>(r, p.x);
+        t = std::min<int64_t>(t, p.y);
+        b = std::max<int64_t>(b, p.y);
+    }
+    l -= grow, t -= grow, r += grow, b += grow;
+    const int64_t lim = 0x3FFFFFFF;
+    l = std::max(l, -lim), t = std::max(t, -lim), r = std::min(r, lim), b = std::min(b, lim);
+    return QRect(QPoint((int)l, (int)t), QPoint((int)r, (int)b));
+}
+
+// One-pixel line from a to b without b. pattern (may be 0): on/off run lengths in
+// pixels, pos the running place in it, continued from segment to segment.
+void lineMask(CWMask &on, CWMask *off, POINT a, POINT b, const int *pattern, int plen, int &pos) {
+    int64_t dx = std::llabs((int64_t)b.x - a.x), dy = std::llabs((int64_t)b.y - a.y);
+    int sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
+    // a segment wholly outside the mask adds nothing; keep the pattern place right
+    QRect seg(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
+    int64_t steps = std::max(dx, dy);
+    int total = 0;
+    if (pattern)
+        for (int i = 0; i < plen; i++)
+            total += pattern[i];
+    if (!seg.intersects(on.box)) {
+        if (pattern)
+            pos = (int)((pos + steps) % total);
+        return;
+    }
+    int64_t x = a.x, y = a.y;
+    bool xMajor = dx >= dy;
+    int64_t err = xMajor ? 2 * dy - dx : 2 * dx - dy;
+    for (int64_t i = 0; i < steps; i++) {
+        bool ink = true;
+        if (pattern) {
+            int p = pos, k = 0;
+            while (p >= pattern[k]) {
+                p -= pattern[k];
+                k = (k + 1) % plen;
+            }
+            ink = (k % 2) == 0;
+            pos = (pos + 1) % total;
+        }
+        if (ink)
+            on.set((int)x, (int)y);
+        else if (off)
+            off->set((int)x, (int)y);
+        if (xMajor) {
+            if (err > 0) {
+                y += sy;
+                err -= 2 * dx;
+            }
+            err += 2 * dy;
+            x += sx;
+        } else {
+            if (err > 0) {
+                x += sx;
+                err -= 2 * dy;
+            }
+            err += 2 * dx;
+            y += sy;
+        }
+    }
+}
+
+// A wide segment: the pixels whose centres are within width/2 of it (round ends).
+void capsuleMask(CWMask &m, POINT a, POINT b, int width) {
+    double r = width / 2.0;
+    int g = (width + 1) / 2 + 1;
+    QRect box = QRect(QPoint(std::min(a.x, b.x) - g, std::min(a.y, b.y) - g),
+                      QPoint(std::max(a.x, b.x) + g, std::max(a.y, b.y) + g)) & m.box;
+    double ax = a.x, ay = a.y, vx = (double)b.x - a.x, vy = (double)b.y - a.y;
+    double len2 = vx * vx + vy * vy;
+    for (int y = box.top(); y <= box.bottom(); y++) {
+        for (int x = box.left(); x <= box.right(); x++) {
+            double t = len2 > 0 ? ((x - ax) * vx + (y - ay) * vy) / len2 : 0;
+            t = std::max(0.0, std::min(1.0, t));
+            double ex = ax + t * vx - x, ey = ay + t * vy - y;
+            if (ex * ex + ey * ey <= r * r + 1e-9)
+                m.set(x, y);
+        }
+    }
+}
+
+// Strokes a device path with the DC's pen and ROP2.
+void strokePath(CWDC *d, const std::vector<POINT> &pts, bool closed) {
+    PenInfo pen = penOf(d);
+    if (pen.null || pts.empty())
+        return;
+    QRect limit = cwDrawableBox(d);
+    CWMask on, off;
+    on.init(boundsOf(pts, pen.width) & limit);
+    if (on.empty())
+        return;
+    size_t n = pts.size();
+    size_t segs = closed ? n : n - 1;
+    if (pen.width > 1) {
+        for (size_t i = 0; i < segs; i++)
+            capsuleMask(on, pts[i], pts[(i + 1) % n], pen.width);
+        if (n == 1)
+            capsuleMask(on, pts[0], pts[0], pen.width);
+        cwPaintMaskSolid(d, on, pen.color, d->s.rop2);
+        return;
+    }
+    const int *pattern = nullptr;
+    int plen = 0;
+    switch (pen.style) {
+    case PS_DASH: pattern = kDash, plen = 2; break;
+    case PS_DOT: pattern = kDot, plen = 2; break;
+    case PS_DASHDOT: pattern = kDashDot, plen = 4; break;
+    case PS_DASHDOTDOT: pattern = kDashDotDot, plen = 6; break;
+    default: break;
+    }
+    bool gaps = pattern && d->s.bkMode == OPAQUE;
+    if (gaps)
+        off.init(on.box);
+    int pos = 0;
+    for (size_t i = 0; i < segs; i++)
+        lineMask(on, gaps ? &off : nullptr, pts[i], pts[(i + 1) % n], pattern, plen, pos);
+    if (gaps)
+        cwPaintMaskSolid(d, off, cwDeviceColor(d, d->s.bkColor), d->s.rop2);
+    cwPaintMaskSolid(d, on, pen.color, d->s.rop2);
+}
+
+void fillDeviceRect(CWDC *d, const QRect &r, CWBrush *b, int rop2) {
+    if (r.isEmpty() || !b || b->lb.lbStyle == BS_NULL)
+        return;
+    cwFillDeviceRegion(d, QRegion(r), b, rop2, false);
+}
+
+std::vector<POINT> toDevice(CWDC *d, const POINT *pts, int count) {
+    std::vector<POINT> out((size_t)count);
+    for (int i = 0; i < count; i++)
+        out[(size_t)i] = cwToDevice(d->s, pts[i].x, pts[i].y);
+    return out;
+}
+
+// Rows of an ellipse as half-open spans, indexed from box.top().
+std::vector<std::pair<int, int>> ellipseRows(const QRect &r, const QRect &box) {
+    std::vector<std::pair<int, int>> rows(box.isEmpty() ? 0 : (size_t)box.height(), {0, 0});
+    if (r.isEmpty() || box.isEmpty())
+        return rows;
+    // whole rows are needed for the neighbour test: limit only vertically
+    QRect lim(QPoint(-0x3FFFFFFF, box.top()), QPoint(0x3FFFFFFF, box.bottom()));
+    cwEllipseSpans(r.left(), r.top(), r.right() + 1, r.bottom() + 1, lim,
+                   [&](int y, int x0, int x1) { rows[(size_t)(y - box.top())] = {x0, x1}; });
+    return rows;
+}
+
+}  // namespace
+
+// ---- masks ----
+
+void CWMask::span(int y, int x0, int x1) {
+    if (y < box.top() || y > box.bottom())
+        return;
+    x0 = std::max(x0, box.left());
+    x1 = std::min(x1, box.right() + 1);
+    if (x0 >= x1)
+        return;
+    uint8_t *row = &bits[(size_t)(y - box.top()) * box.width()];
+    std::fill(row + (x0 - box.left()), row + (x1 - box.left()), (uint8_t)1);
+}
+
+void cwPaintMaskSolid(CWDC *d, const CWMask &m, uint32_t rgb, int rop2) {
+    if (m.empty())
+        return;
+    QRegion area = cwDrawableRegion(d) & m.box;
+    forArea(d, area, [&](uint32_t *row, int x, int y) {
+        if (m.test(x, y))
+            put(row, x, cwRop2(rop2, rgb, row[x] & 0xFFFFFF));
+    });
+}
+
+void cwPaintMaskBrush(CWDC *d, const CWMask &m, const CWBrushSource &b, int rop2) {
+    if (m.empty() || b.hollow)
+        return;
+    QRegion area = cwDrawableRegion(d) & m.box;
+    forArea(d, area, [&](uint32_t *row, int x, int y) {
+        if (m.test(x, y) && b.draws(x, y))
+            put(row, x, cwRop2(rop2, b.at(x, y), row[x] & 0xFFFFFF));
+    });
+}
+
+void cwFillDeviceRegion(CWDC *d, const QRegion &r, CWBrush *b, int rop2, bool invert) {
+    QRegion area = cwDrawableRegion(d) & r;
+    if (invert) {
+        forArea(d, area, [&](uint32_t *row, int x, int) { put(row, x, ~row[x] & 0xFFFFFF); });
+        return;
+    }
+    CWBrushSource src = cwBrushSource(d, b);
+    if (src.hollow)
+        return;
+    forArea(d, area, [&](uint32_t *row, int x, int y) {
+        if (src.draws(x, y))
+            put(row, x, cwRop2(rop2, src.at(x, y), row[x] & 0xFFFFFF));
+    });
+}
+
+// ---- lines ----
+
+DWORD MoveTo(HDC dc, int x, int y) {
+    POINT old{0, 0};
+    if (!MoveToEx(dc, x, y, &old))
+        return 0;
+    return (DWORD)(old.x & 0xFFFF) | ((DWORD)(old.y & 0xFFFF) << 16);
+}
+
+BOOL MoveToEx(HDC dc, int x, int y, POINT *old) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->s.cur;
+    d->s.cur = POINT{x, y};
+    return TRUE;
+}
+
+BOOL LineTo(HDC dc, int x, int y) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return FALSE;
+    std::vector<POINT> pts{cwToDevice(d->s, d->s.cur.x, d->s.cur.y), cwToDevice(d->s, x, y)};
+    strokePath(d, pts, false);
+    d->s.cur = POINT{x, y};
+    return TRUE;
+}
+
+BOOL Polyline(HDC dc, const POINT *pts, int count) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !pts || count < 2)
+        return FALSE;
+    strokePath(d, toDevice(d, pts, count), false);
+    return TRUE;
+}
+
+// ---- filled shapes ----
+
+BOOL PolyPolygon(HDC dc, const POINT *pts, const int *counts, int polygons) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !pts || !counts || polygons <= 0)
+        return FALSE;
+    int total = 0;
+    for (int k = 0; k < polygons; k++) {
+        if (counts[k] < 2 || total > INT32_MAX - counts[k])
+            return FALSE;
+        total += counts[k];
+    }
+    std::vector<POINT> dev = toDevice(d, pts, total);
+    CWBrushSource brush = cwBrushSource(d, brushOf(d));
+    if (!brush.hollow) {
+        CWMask m;
+        m.init(boundsOf(dev, 0) & cwDrawableBox(d));
+        if (!m.empty()) {
+            cwPolygonSpans(dev.data(), counts, polygons, d->s.fillMode, m.box,
+                           [&](int y, int x0, int x1) { m.span(y, x0, x1); });
+            cwPaintMaskBrush(d, m, brush, d->s.rop2);
+        }
+    }
+    size_t at = 0;
+    for (int k = 0; k < polygons; k++) {
+        std::vector<POINT> ring(dev.begin() + (long)at, dev.begin() + (long)at + counts[k]);
+        strokePath(d, ring, true);
+        at += (size_t)counts[k];
+    }
+    return TRUE;
+}
+
+BOOL Polygon(HDC dc, const POINT *pts, int count) { return PolyPolygon(dc, pts, &count, 1); }
+
+BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return FALSE;
+    QRect R = cwDeviceRect(d->s, l, t, r, b);
+    if (R.isEmpty())
+        return TRUE;
+    PenInfo pen = penOf(d);
+    CWBrush *brush = brushOf(d);
+    if (pen.null) {
+        fillDeviceRect(d, R.adjusted(0, 0, -1, -1), brush, d->s.rop2);
+        return TRUE;
+    }
+    if (pen.width == 1 && pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME) {
+        fillDeviceRect(d, R.adjusted(1, 1, -1, -1), brush, d->s.rop2);
+        std::vector<POINT> ring{{R.left(), R.top()}, {R.right(), R.top()},
+                                {R.right(), R.bottom()}, {R.left(), R.bottom()}};
+        strokePath(d, ring, true);
+        return TRUE;
+    }
+    int w = pen.width;
+    QRect outer = R;
+    if (w > 1 && pen.style != PS_INSIDEFRAME) {
+        int g = (w - 1) / 2;  // a wide pen is centred on the one-pixel frame
+        outer = R.adjusted(-g, -g, g, g);
+    }
+    QRect inner = outer.adjusted(w, w, -w, -w);
+    if (inner.isValid() && !inner.isEmpty())
+        fillDeviceRect(d, inner, brush, d->s.rop2);
+    else
+        inner = QRect();
+    CWMask m;
+    m.init(outer & cwDrawableBox(d));
+    for (int y = outer.top(); y <= outer.bottom(); y++) {
+        if (inner.isEmpty() || y < inner.top() || y > inner.bottom()) {
+            m.span(y, outer.left(), outer.right() + 1);
+        } else {
+            m.span(y, outer.left(), inner.left());
+            m.span(y, inner.right() + 1, outer.right() + 1);
+        }
+        if (y > m.box.bottom())
+            break;
+    }
+    cwPaintMaskSolid(d, m, pen.color, d->s.rop2);
+    return TRUE;
+}
+
+BOOL Ellipse(HDC dc, int l, int t, int r, int b) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return FALSE;
+    QRect R = cwDeviceRect(d->s, l, t, r, b);
+    if (R.isEmpty())
+        return TRUE;
+    PenInfo pen = penOf(d);
+    CWBrushSource brush = cwBrushSource(d, brushOf(d));
+    QRect limit = cwDrawableBox(d);
+    if (pen.null) {
+        if (brush.hollow)
+            return TRUE;
+        QRect F = R.adjusted(0, 0, -1, -1);
+        CWMask m;
+        m.init(F & limit);
+        if (!m.empty())
+            cwEllipseSpans(F.left(), F.top(), F.right() + 1, F.bottom() + 1, m.box,
+                           [&](int y, int x0, int x1) { m.span(y, x0, x1); });
+        cwPaintMaskBrush(d, m, brush, d->s.rop2);
+        return TRUE;
+    }
+    int w = pen.width;
+    QRect outer = R;
+    if (w > 1 && pen.style != PS_INSIDEFRAME) {
+        int g = (w - 1) / 2;
+        outer = R.adjusted(-g, -g, g, g);
+    }
+    CWMask frame, fill;
+    frame.init(outer & limit);
+    if (frame.empty())
+        return TRUE;
+    fill.init(frame.box);
+    // rows one above and below the visible part decide which edge pixels are frame
+    QRect rowsBox(QPoint(frame.box.left(), frame.box.top() - 1),
+                  QPoint(frame.box.right(), frame.box.bottom() + 1));
+    auto E = ellipseRows(outer, rowsBox);
+    QRect innerRect = outer.adjusted(w - 1, w - 1, -(w - 1), -(w - 1));
+    auto I = ellipseRows(innerRect.isValid() ? innerRect : QRect(), rowsBox);
+    for (int i = 1; i + 1 < (int)E.size(); i++) {
+        int y = rowsBox.top() + i;
+        if (E[(size_t)i].first >= E[(size_t)i].second)
+            continue;
+        // interior: pixels of the inset ellipse whose four neighbours are in it too
+        int a = I[(size_t)i].first + 1, bb = I[(size_t)i].second - 1;
+        a = std::max({a, I[(size_t)i - 1].first, I[(size_t)i + 1].first});
+        bb = std::min({bb, I[(size_t)i - 1].second, I[(size_t)i + 1].second});
+        if (I[(size_t)i].first >= I[(size_t)i].second || I[(size_t)i - 1].first >= I[(size_t)i - 1].second ||
+            I[(size_t)i + 1].first >= I[(size_t)i + 1].second)
+            a = bb = 0;
+        if (a < bb) {
+            fill.span(y, a, bb);
+            frame.span(y, E[(size_t)i].first, a);
+            frame.span(y, bb, E[(size_t)i].second);
+        } else {
+            frame.span(y, E[(size_t)i].first, E[(size_t)i].second);
+        }
+    }
+    cwPaintMaskBrush(d, fill, brush, d->s.rop2);
+    cwPaintMaskSolid(d, frame, pen.color, d->s.rop2);
+    return TRUE;
+}
+
+int FillRect(HDC dc, const RECT *r, HBRUSH br) {
+    CWDC *d = cwDCOf(dc);
+    auto *b = static_cast<CWBrush *>(cwObject(br, CW_OBJ_BRUSH));
+    if (!d || !r || !b)
+        return 0;
+    // a plain pattern copy: the DC's ROP2 does not apply
+    fillDeviceRect(d, cwDeviceRect(d->s, r->left, r->top, r->right, r->bottom), b, R2_COPYPEN);
+    return 1;
+}
+
+int FrameRect(HDC dc, const RECT *r, HBRUSH br) {
+    CWDC *d = cwDCOf(dc);
+    auto *b = static_cast<CWBrush *>(cwObject(br, CW_OBJ_BRUSH));
+    if (!d || !r || !b)
+        return 0;
+    QRect R = cwDeviceRect(d->s, r->left, r->top, r->right, r->bottom);
+    if (R.isEmpty())
+        return 1;
+    QRegion frame = QRegion(R) - QRegion(R.adjusted(1, 1, -1, -1));
+    cwFillDeviceRegion(d, frame, b, R2_COPYPEN, false);
+    return 1;
+}
+
+void InvertRect(HDC dc, const RECT *r) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !r)
+        return;
+    cwFillDeviceRegion(d, QRegion(cwDeviceRect(d->s, r->left, r->top, r->right, r->bottom)), nullptr,
+                       R2_NOT, true);
+}
+
+// ---- regions (the region's coordinates are logical) ----
+
+BOOL PaintRgn(HDC dc, HRGN rgn) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !cwObject(rgn, CW_OBJ_REGION))
+        return FALSE;
+    cwFillDeviceRegion(d, cwRegionToDevice(d->s, cwRegionOf(rgn)), brushOf(d), d->s.rop2, false);
+    return TRUE;
+}
+
+BOOL FillRgn(HDC dc, HRGN rgn, HBRUSH br) {
+    CWDC *d = cwDCOf(dc);
+    auto *b = static_cast<CWBrush *>(cwObject(br, CW_OBJ_BRUSH));
+    if (!d || !b || !cwObject(rgn, CW_OBJ_REGION))
+        return FALSE;
+    cwFillDeviceRegion(d, cwRegionToDevice(d->s, cwRegionOf(rgn)), b, R2_COPYPEN, false);
+    return TRUE;
+}
+
+BOOL FrameRgn(HDC dc, HRGN rgn, HBRUSH br, int w, int h) {
+    CWDC *d = cwDCOf(dc);
+    auto *b = static_cast<CWBrush *>(cwObject(br, CW_OBJ_BRUSH));
+    if (!d || !b || !cwObject(rgn, CW_OBJ_REGION) || w <= 0 || h <= 0)
+        return FALSE;
+    QRegion r = cwRegionToDevice(d->s, cwRegionOf(rgn));
+    int dw = std::max(1, cwDeviceDX(d->s, w)), dh = std::max(1, cwDeviceDY(d->s, h));
+    // the frame is the part of the region within dw / dh of its outside
+    QRegion core = r & r.translated(dw, 0) & r.translated(-dw, 0) & r.translated(0, dh) &
+                   r.translated(0, -dh);
+    cwFillDeviceRegion(d, r - core, b, R2_COPYPEN, false);
+    return TRUE;
+}
+
+BOOL InvertRgn(HDC dc, HRGN rgn) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !cwObject(rgn, CW_OBJ_REGION))
+        return FALSE;
+    cwFillDeviceRegion(d, cwRegionToDevice(d->s, cwRegionOf(rgn)), nullptr, R2_NOT, true);
+    return TRUE;
+}
+
+// ---- pixels ----
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF c) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return 0xFFFFFFFFu;
+    POINT p = cwToDevice(d->s, x, y);
+    QImage *img = cwTargetImage(d);
+    if (!img || !cwDrawableRegion(d).contains(QPoint(p.x, p.y)))
+        return 0xFFFFFFFFu;
+    uint32_t rgb = cwDeviceColor(d, cwRgbOf(c));
+    put(reinterpret_cast<uint32_t *>(img->scanLine(p.y)), p.x, rgb);
+    cwNoteDrawn(d, QRect(p.x, p.y, 1, 1));
+    return cwColorRefOf(rgb);
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return 0xFFFFFFFFu;
+    POINT p = cwToDevice(d->s, x, y);
+    QImage *img = cwTargetImage(d);
+    if (!img || !cwDrawableRegion(d).contains(QPoint(p.x, p.y)))
+        return 0xFFFFFFFFu;
+    return cwColorRefOf(reinterpret_cast<const uint32_t *>(img->constScanLine(p.y))[p.x] & 0xFFFFFF);
+}
