@@ -36,3 +36,65 @@ inline PathPos makePathPos(int nodeIndex, int pieceIndex) {
 }
 inline int pathPosNode(PathPos p) { return (int16_t)(p & 0xFFFF); }
 inline int pathPosPiece(PathPos p) { return (int16_t)((uint32_t)p >> 16); }
+
+// ---- node editing (model/node.cpp) ----
+// Node indices address one element's nodes: 0 .. n - 1 the baseline,
+// n .. 2n - 1 the top path (n + k is the top node at position k), with
+// n = nodeCount. Index values outside 0 .. 2n - 1 are ignored.
+struct cwElement;
+
+// Sets the nodeState of node index.
+void selectNode(HWND hwnd, cwElement *element, int index, int state);
+
+// The nodeState of node index; 0 for an index outside the element.
+int getNodeSelect(const cwElement *element, int index);
+
+// Every baseline and top node in an adjusting state (2 or more) becomes
+// plainly selected (1). Sets boundsStale.
+void unSuperSelectAllNodes(cwElement *element);
+
+// A click on node nodeIndex of element elementIndex (in MainED's element
+// array) with the mouse key flags keys (MK_SHIFT toggles): hides all
+// outlines, deselects the other elements, updates node states and draws the
+// element's outline again.
+void choseNode(HWND hwnd, int elementIndex, int nodeIndex, UINT keys);
+
+// A click on a control handle (bit 4 incoming, 8 outgoing) of the adjusting
+// nodes of element elementIndex: with Shift toggles that handle, without it
+// selects only that handle where it was not selected. Redraws the outline.
+void choseControl(HWND hwnd, int elementIndex, int bit, UINT keys);
+
+// Moves every baseline and top node whose state is exactly 1 by (dx, dy)
+// window pixels (converted to points at the current zoom). An oval whose
+// node moved becomes PATH_CLOSED. Sets boundsStale; the caller reshapes.
+void moveSelectedNodes(HWND hwnd, cwElement *element, int dx, int dy);
+
+// Drags the handle bit (4 incoming, 8 outgoing) of every adjusting node to
+// the mouse point (window pixels of the drawing window). When the opposite
+// handle is selected too it turns by the same angle, keeping its length (a
+// smooth node). A line becomes PATH_OPEN, an oval PATH_CLOSED. Sets
+// boundsStale; the caller reshapes.
+void moveSelectedControls(HWND hwnd, cwElement *element, POINT mouse, int bit);
+
+// Copies the first adjusting node (baseline first, then top) into *node and
+// answers 1; answers 0 and leaves *node alone when there is none.
+int getNodeBeingAdjusted(HWND hwnd, const cwElement *element, cwNode *node);
+
+// Inserts a node at arc length offset along the segment that starts at node
+// index mod n, on the baseline (index < n) or the top path, and the matching
+// node at the same fraction of the other path's segment; all three arrays
+// grow by one. The shape stays. A line becomes PATH_OPEN, an oval
+// PATH_CLOSED; the element is reshaped. Answers 1, or 0 with nothing changed
+// when the arrays cannot grow.
+int addNode(HWND hwnd, cwElement *element, int index, Fixed offset);
+
+// Removes position index mod n from all three paths and reshapes. With two
+// nodes or fewer it beeps and changes nothing (answers 0). A PATH_OPEN path
+// left with two nodes whose handles lie along the chord (within 2 points, on
+// both baseline and top) becomes PATH_LINE again. Answers 1 when a node went.
+int deleteNode(HWND hwnd, cwElement *element, int index);
+
+// Draws the node squares (7 x 7 pixels, black when selected) and, for
+// adjusting nodes, their handles (lines and 5 x 5 squares) of path 0 or 1, in
+// window pixels shifted by (dx, dy), with the context's raster operation.
+void showNodes(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy);

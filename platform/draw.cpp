@@ -226,26 +226,51 @@ void CWMask::span(int y, int x0, int x1) {
     x1 = std::min(x1, box.right() + 1);
     if (x0 >= x1)
         return;
-    uint8_t *row = &bits[(size_t)(y - box.top()) * box.width()];
+    size_t r = (size_t)(y - box.top());
+    uint8_t *row = &bits[r * box.width()];
     std::fill(row + (x0 - box.left()), row + (x1 - box.left()), (uint8_t)1);
+    rowMin[r] = std::min(rowMin[r], x0);
+    rowMax[r] = std::max(rowMax[r], x1 - 1);
 }
 
-void cwPaintMaskSolid(CWDC *d, const CWMask &m, uint32_t rgb, int rop2) {
-    if (m.empty())
+namespace {
+
+// Calls fn(row, x) for the set pixels of m that area lets through.
+template <typename F>
+void forMask(CWDC *d, const CWMask &m, F fn) {
+    QImage *img = cwTargetImage(d);
+    if (!img || m.empty())
         return;
     QRegion area = cwDrawableRegion(d) & m.box;
-    forArea(d, area, [&](uint32_t *row, int x, int y) {
-        if (m.test(x, y))
-            put(row, x, cwRop2(rop2, rgb, row[x] & 0xFFFFFF));
-    });
+    QRect touched;
+    for (const QRect &r : area) {
+        for (int y = r.top(); y <= r.bottom(); y++) {
+            size_t ry = (size_t)(y - m.box.top());
+            int x0 = std::max(r.left(), m.rowMin[ry]), x1 = std::min(r.right(), m.rowMax[ry]);
+            if (x0 > x1)
+                continue;
+            auto *row = reinterpret_cast<uint32_t *>(img->scanLine(y));
+            const uint8_t *bits = m.bits.data() + ry * m.box.width();
+            for (int x = x0; x <= x1; x++)
+                if (bits[x - m.box.left()])
+                    fn(row, x, y);
+            touched |= QRect(x0, y, x1 - x0 + 1, 1);
+        }
+    }
+    cwNoteDrawn(d, touched);
+}
+
+}  // namespace
+
+void cwPaintMaskSolid(CWDC *d, const CWMask &m, uint32_t rgb, int rop2) {
+    forMask(d, m, [&](uint32_t *row, int x, int) { put(row, x, cwRop2(rop2, rgb, row[x] & 0xFFFFFF)); });
 }
 
 void cwPaintMaskBrush(CWDC *d, const CWMask &m, const CWBrushSource &b, int rop2) {
-    if (m.empty() || b.hollow)
+    if (b.hollow)
         return;
-    QRegion area = cwDrawableRegion(d) & m.box;
-    forArea(d, area, [&](uint32_t *row, int x, int y) {
-        if (m.test(x, y) && b.draws(x, y))
+    forMask(d, m, [&](uint32_t *row, int x, int y) {
+        if (b.draws(x, y))
             put(row, x, cwRop2(rop2, b.at(x, y), row[x] & 0xFFFFFF));
     });
 }

@@ -34,7 +34,8 @@ enum : DWORD {
     MERGECOPY = 0x00C000CAu, MERGEPAINT = 0x00BB0226u, PATCOPY = 0x00F00021u,
     PATPAINT = 0x00FB0A09u, PATINVERT = 0x005A0049u, DSTINVERT = 0x00550009u,
     BLACKNESS = 0x00000042u, WHITENESS = 0x00FF0062u,
-    // destination = (source AND pattern) OR (NOT source AND destination): pattern through a mask
+    // destination = (source AND destination) OR (NOT source AND pattern): the pattern where the
+    // source is black, the destination kept where it is white (pattern through a mask)
     ROP_PSDPXAX = 0x00B8074Au
 };
 // polygon fill modes
@@ -144,7 +145,9 @@ HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN *lp);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
-// An 8 x 8 pattern from a bitmap (monochrome: set bits take the text colour, clear bits the background).
+// An 8 x 8 pattern from a bitmap (repeated when smaller). A monochrome pattern takes the DC's
+// colours when drawn: black pixels ('#', bit 0 in CreateBitmap data) the text colour, white ones
+// the background colour.
 HBRUSH CreatePatternBrush(HBITMAP bm);
 HBRUSH CreateBrushIndirect(const LOGBRUSH *lb);
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
@@ -194,6 +197,10 @@ int GetDeviceCaps(HDC dc, int index);
 COLORREF GetNearestColor(HDC dc, COLORREF c);
 
 // ---- primitives (logical coordinates) ----
+// A line leaves out its end point. Rectangle and Ellipse cover l..r-1 x t..b-1 (one pixel less
+// on the right and at the bottom with the null pen); Polygon's outline reaches its vertices.
+// Pens and brushes obey ROP2; FillRect, FrameRect, FillRgn, FrameRgn and text copy. The
+// regions given to PaintRgn, FillRgn, FrameRgn and InvertRgn are in logical units.
 DWORD MoveTo(HDC dc, int x, int y);
 BOOL MoveToEx(HDC dc, int x, int y, POINT *old);
 BOOL LineTo(HDC dc, int x, int y);

@@ -175,17 +175,28 @@ inline uint32_t cwRop3(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
 }
 
 // Pixels a primitive covers, device coordinates, limited to `box`.
+// rowMin/rowMax hold the leftmost and rightmost set pixel of each row (rowMin > rowMax
+// for an empty row), so that painting a thin slanted shape does not walk its whole box.
 struct CWMask {
     QRect box;
     std::vector<uint8_t> bits;
+    std::vector<int> rowMin, rowMax;
     void init(const QRect &b) {
         box = b.isValid() ? b : QRect();
         bits.assign(box.isEmpty() ? 0 : (size_t)box.width() * box.height(), 0);
+        rowMin.assign(box.isEmpty() ? 0 : (size_t)box.height(), INT32_MAX);
+        rowMax.assign(box.isEmpty() ? 0 : (size_t)box.height(), INT32_MIN);
     }
     bool empty() const { return box.isEmpty(); }
     void set(int x, int y) {
-        if (box.contains(x, y))
-            bits[(size_t)(y - box.top()) * box.width() + (x - box.left())] = 1;
+        if (!box.contains(x, y))
+            return;
+        size_t r = (size_t)(y - box.top());
+        bits[r * box.width() + (x - box.left())] = 1;
+        if (x < rowMin[r])
+            rowMin[r] = x;
+        if (x > rowMax[r])
+            rowMax[r] = x;
     }
     bool test(int x, int y) const {
         return box.contains(x, y) && bits[(size_t)(y - box.top()) * box.width() + (x - box.left())];

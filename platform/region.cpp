@@ -104,7 +104,7 @@ void cwPolygonSpans(const POINT *pts, const int *counts, int polygons, int fillM
                   [](const std::pair<int64_t, int> &a, const std::pair<int64_t, int> &b) {
                       return a.first < b.first;
                   });
-        auto emit = [&](int64_t a, int64_t b) {
+        auto addSpan = [&](int64_t a, int64_t b) {
             a = std::max<int64_t>(a, limit.left());
             b = std::min<int64_t>(b, (int64_t)limit.right() + 1);
             if (a < b)
@@ -119,11 +119,11 @@ void cwPolygonSpans(const POINT *pts, const int *counts, int polygons, int fillM
                 if (before == 0 && w != 0)
                     start = c.first;
                 else if (before != 0 && w == 0)
-                    emit(start, c.first);
+                    addSpan(start, c.first);
             }
         } else {
             for (size_t i = 0; i + 1 < cross.size(); i += 2)
-                emit(cross[i].first, cross[i + 1].first);
+                addSpan(cross[i].first, cross[i + 1].first);
         }
     }
 }

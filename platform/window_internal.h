@@ -103,13 +103,19 @@ HWND cwTopLevelOf(HWND hwnd);
 // True when the window and all its ancestors are shown.
 bool cwReallyVisible(const CWWindow *w);
 
+// WM_SETTEXT / WM_GETTEXT as DefWindowProc does them.
+LRESULT cwDefaultText(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Shutdown: destroys every window still alive.
+void cwDestroyAllWindows();
+
 // ---- painting (paint.cpp) ----
 // Backing image for a client of size sz: keeps the pixels that still fit, fills the
 // rest with the class background, retargets every DC; the grown parts become invalid.
 void cwResizeBackingImage(CWWindow *w, QSize sz);
 // The first live, shown window with a non-empty invalid region matching the filter.
 HWND cwFindPaintWindow(HWND filter);
-// Releases every DC of a window that is going away (the own DC included).
+// A window is going away: its own DC is deleted; DCs from GetDC stay valid (on the
+// kept image) until the program releases them.
 void cwReleaseWindowDCs(CWWindow *w);
 // Adds a region (client coordinates) to the invalid region; erase asks for WM_ERASEBKGND.
 void cwInvalidateRegion(CWWindow *w, const QRegion &r, bool erase);
@@ -134,6 +140,8 @@ void cwProcessQtEvents(bool wait);
 void cwMouseInput(HWND hwnd, QWidget *receiver, int qtType, QPoint local, int button,
                   int buttons, int modifiers);
 bool cwKeyInput(HWND hwnd, QKeyEvent *e);
+// The virtual key of a Qt key code (keypad: the key came with KeypadModifier); 0 for none.
+int cwVirtualKey(int qtKey, bool keypad);
 // Counts the Qt event handlers of ours that are running: deferred widget deletion
 // waits until none is.
 struct CWHandlerScope {

@@ -9,6 +9,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "shell/startup.h"
+#include "view/draw.h"
 #include "view/toolbox.h"
 
 namespace {
@@ -33,6 +34,45 @@ int closeMainWindow(HWND hwnd) {
     SetCursor(LoadCursor(0, IDC_ARROW));
     DestroyWindow(hwnd);
     return 1;
+}
+
+// WM_HSCROLL / WM_VSCROLL: the main window's bars scroll the drawing window
+// by sixteenths of the view per line and by whole views per page.
+void scrollDrawWindow(HWND hwnd, UINT msg, int code, int thumb) {
+    HWND draw = 0, ruler = 0;
+    {
+        MainEDLock ed(hwnd);
+        if (!ed || !ed->hwndDraw)
+            return;
+        draw = ed->hwndDraw;
+        ruler = msg == WM_HSCROLL ? ed->hwndRulerH : ed->hwndRulerV;
+    }
+    HCURSOR previous = SetCursor(LoadCursor(0, IDC_ARROW));
+    Fixed x, y;
+    getScrollOffsets(draw, &x, &y);
+    RECT v;
+    getVisibleRect(draw, &v);
+    int extent = msg == WM_HSCROLL ? v.right - v.left : v.bottom - v.top;
+    int line = extent >> 4 > 1 ? extent >> 4 : 1;
+    int page = extent > 1 ? extent : 1;
+    Fixed &offset = msg == WM_HSCROLL ? x : y;
+    bool changed = true;
+    switch (code) {
+    case SB_LINEUP: offset -= line << 16; break;
+    case SB_LINEDOWN: offset += line << 16; break;
+    case SB_PAGEUP: offset -= page << 16; break;
+    case SB_PAGEDOWN: offset += page << 16; break;
+    case SB_THUMBPOSITION: offset = (Fixed)((uint32_t)(int16_t)thumb << 16); break;
+    default: changed = false; break;  // thumb tracking and the end of a scroll
+    }
+    if (changed) {
+        SetScrollPos(hwnd, msg == WM_HSCROLL ? SB_HORZ : SB_VERT, roundFixed(offset), TRUE);
+        setScrollOffsets(draw, x, y);
+        if (ruler)
+            InvalidateRect(ruler, nullptr, TRUE);
+        UpdateWindow(draw);
+    }
+    SetCursor(previous ? previous : LoadCursor(0, IDC_ARROW));
 }
 
 }  // namespace
@@ -68,6 +108,18 @@ LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
             resizeChildren(hwnd, LOWORD(lParam), HIWORD(lParam));
+        {
+            HWND draw = 0;
+            {
+                MainEDLock ed(hwnd);
+                if (ed)
+                    draw = ed->hwndDraw;
+            }
+            if (draw) {
+                setWindowScrollers(draw);
+                changeDrawOrigin(draw);
+            }
+        }
         return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) {
@@ -114,6 +166,10 @@ LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         break;
     }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        scrollDrawWindow(hwnd, msg, LOWORD(wParam), (int16_t)LOWORD((uintptr_t)lParam));
+        return 0;
     case WM_COMMAND:
         // Notifications from child controls carry the control in lParam.
         if (LOWORD((uintptr_t)lParam) != 0)

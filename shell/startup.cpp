@@ -12,6 +12,7 @@
 #include "core/misc.h"
 #include "io/pagesplat.h"
 #include "io/wd_open.h"
+#include "model/docview.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -48,7 +49,9 @@ int registerClasses(HINSTANCE inst) {
         HBRUSH background;
     };
     HBRUSH white = (HBRUSH)GetStockObject(WHITE_BRUSH);
-    HBRUSH grey = CreateSolidBrush(GetNearestColor(0, RGB(196, 196, 196)));
+    HDC screen = GetDC(0);
+    HBRUSH grey = CreateSolidBrush(GetNearestColor(screen, RGB(196, 196, 196)));
+    ReleaseDC(0, screen);
     const ClassRow rows[] = {
         {2, CurvewiseWndProc, CS_HREDRAW | CS_VREDRAW, 2, white},
         {5, ToolWndProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 2, white},

@@ -37,6 +37,16 @@ int nWhatTool(HWND toolbox) {
     return data ? (int)data->currentTool : (int)selectTool;
 }
 
+void wChangeTool(HWND toolbox, int tool) {
+    HGLOBAL h = toolbox ? (HGLOBAL)GetWindowWord(toolbox, 0) : 0;
+    BlockLock<ToolboxData> data(h);
+    if (!data)
+        return;
+    data->currentTool = (int16_t)tool;
+    data.unlock();
+    InvalidateRect(toolbox, nullptr, FALSE);
+}
+
 LRESULT ToolPopsWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

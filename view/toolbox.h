@@ -25,6 +25,9 @@ struct ToolboxData {
 LRESULT ToolWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The current tool number; the selection tool when the toolbox has no record.
 int nWhatTool(HWND toolbox);
+// Makes tool (a tool number above) the current one and redraws the toolbox.
+// Does nothing when the toolbox has no record.
+void wChangeTool(HWND toolbox, int tool);
 
 // The tool pop-up strip.
 LRESULT ToolPopsWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

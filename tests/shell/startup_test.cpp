@@ -124,10 +124,11 @@ TEST_F(StartupTest, StartsRunsAndClosesWritingTheSettings) {
     EXPECT_EQ(vw - 2, s.left);
     EXPECT_EQ(client.bottom - (s.bottom - s.top) + 1, s.top);
     EXPECT_EQ(client.right + 3 - vw, s.right - s.left);
-    // The toolbox sits 4 pixels inside the drawing window's corner.
+    // The toolbox sits 4 pixels inside the corner the drawing window was created at,
+    // (A - 2, B - 2), before the first layout moved it.
     RECT t = rectIn(main_, toolbox);
-    EXPECT_EQ(d.left + 4, t.left);
-    EXPECT_EQ(d.top + 4, t.top);
+    EXPECT_EQ(GetSystemMetrics(SM_CXHSCROLL) + 2, t.left);
+    EXPECT_EQ(GetSystemMetrics(SM_CYVSCROLL) + 2, t.top);
 
     // Resizing lays the children out again.
     MoveWindow(main_, 10, 10, 700, 500, TRUE);

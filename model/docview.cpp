@@ -1,0 +1,249 @@
+// The document's view operations: repaint, zoom click, set magnification and
+// fit in window. They live with the document because they walk its elements.
+#include "model/docview.h"
+
+#include "core/mained.h"
+#include "core/memory.h"
+#include "core/misc.h"
+#include "model/document.h"
+#include "model/element.h"
+#include "model/outline.h"
+#include "platform/gdi.h"
+#include "platform/user.h"
+#include "view/draw.h"
+#include "view/toolbox.h"
+
+namespace {
+
+Fixed wholePoints(int v) { return (Fixed)((uint32_t)v << 16); }
+
+int currentTool(HWND hwnd) {
+    HWND toolbox = 0;
+    {
+        MainEDLock ed(hwnd);
+        if (!ed)
+            return selectTool;
+        toolbox = ed->hwndToolbox;
+    }
+    return nWhatTool(toolbox);
+}
+
+HWND mainOf(HWND hwnd) {
+    MainEDLock ed(hwnd);
+    return ed ? ed->hwndMain : 0;
+}
+
+// The status bar shows the magnification line (getMagnificationStatus) once
+// it can take a text; the rulers repaint for the new scale once they draw
+// one. Both join here, after every change of scale.
+void statusMagnify(HWND hwnd) {}
+void readyRulrUnit(HWND mainWindow) {}
+
+// The zoom tool's cursor shows whether a further step is possible; the
+// toolbox sets it once it owns the cursors.
+void refreshZoomCursor(HWND hwnd, int stepPossible, int direction) {}
+
+// The steps that follow every change of scale, once the offsets are chosen.
+void finishScaleChange(HWND hwnd) {
+    reshapeDocument(hwnd);
+    setWindowScrollers(hwnd);
+    changeDrawOrigin(hwnd);
+    statusMagnify(hwnd);
+    eraseDocument(hwnd);
+    readyRulrUnit(mainOf(hwnd));
+}
+
+// The elements, back to front, between the canvas background and the
+// restore of the context: each whose bounds meet update is drawn, then the
+// selection outlines go on top.
+void showElements(HWND hwnd, HDC dc, const RECT *update) {
+    HGLOBAL hElements = 0;
+    int count = 0;
+    {
+        MainEDLock ed(hwnd);
+        if (!ed)
+            return;
+        hElements = ed->hElements;
+        count = ed->elementCount;
+    }
+    if (!hElements || count <= 0)
+        return;
+    for (int i = 0; i < count; ++i) {
+        BlockLock<cwElement> elements(hElements);
+        if (!elements)
+            return;
+        cwElement *e = &elements[i];
+        markOutlineAsHidden(hwnd, e);
+        getElementBoundingBox(hwnd, e);
+        FPOINT corners[2] = {{wholePoints(e->bounds[0]), wholePoints(e->bounds[1])},
+                             {wholePoints(e->bounds[2]), wholePoints(e->bounds[3])}};
+        POINT px[2];
+        convertGlobalToBuffer(hwnd, corners, px, 2);
+        RECT box = {px[0].x, px[0].y, px[1].x, px[1].y}, meet;
+        if (!update || IntersectRect(&meet, &box, update))
+            drawElement(hwnd, e, dc);
+    }
+    for (int i = 0; i < count; ++i) {
+        BlockLock<cwElement> elements(hElements);
+        if (!elements)
+            return;
+        showOutline(hwnd, &elements[i], dc, 0, 0);
+    }
+}
+
+}  // namespace
+
+void eraseDocument(HWND hwnd) {
+    if (hwnd)
+        InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void showDocument(HWND hwnd, HDC dc, const RECT *updateRect) {
+    if (!dc || !GetWindowWord(hwnd, 0))
+        return;
+    pleaseWait(hwnd);
+    // The caret (text tool) and the rotation centre mark (rotate tool) are
+    // drawn by inversion: they come off before the paint and back after it.
+
+    HPALETTE palette = 0;
+    BYTE viewFlags = 0;
+    {
+        MainEDLock ed(hwnd);
+        if (ed) {
+            palette = ed->hPalette;
+            viewFlags = ed->viewFlags;
+        }
+    }
+    HPALETTE oldPalette = 0;
+    if (palette) {
+        oldPalette = SelectPalette(dc, palette, FALSE);
+        RealizePalette(dc);
+    }
+
+    RECT visible;
+    getVisibleRect(hwnd, &visible);
+    FPOINT canvasCorner = {wholePoints(CANVAS_POINTS), wholePoints(CANVAS_POINTS)};
+    POINT canvasEnd;
+    convertGlobalToBuffer(hwnd, &canvasCorner, &canvasEnd, 1);
+    RECT canvas = {0, 0, canvasEnd.x, canvasEnd.y};
+
+    if (visible.right - visible.left > CANVAS_POINTS ||
+        visible.bottom - visible.top > CANVAS_POINTS) {
+        // The client area in buffer pixels: the window origin moved it.
+        RECT client;
+        GetClientRect(hwnd, &client);
+        POINT origin;
+        getDrawOrigin(hwnd, &origin);
+        OffsetRect(&client, origin.x, origin.y);
+        HBRUSH grey = (HBRUSH)GetStockObject(GRAY_BRUSH);
+        RECT strips[4] = {
+            {client.left, client.top, client.right, canvas.top},       // above
+            {client.left, canvas.bottom, client.right, client.bottom},  // below
+            {client.left, canvas.top, canvas.left, canvas.bottom},     // left
+            {canvas.right, canvas.top, client.right, canvas.bottom},   // right
+        };
+        for (const RECT &r : strips)
+            if (r.right > r.left && r.bottom > r.top)
+                FillRect(dc, &r, grey);
+        // A 24-point shadow under the canvas's right and bottom edges.
+        FPOINT shadow[4] = {{wholePoints(CANVAS_POINTS), wholePoints(24)},
+                            {wholePoints(CANVAS_POINTS + 24), wholePoints(CANVAS_POINTS + 24)},
+                            {wholePoints(24), wholePoints(CANVAS_POINTS)},
+                            {wholePoints(CANVAS_POINTS + 24), wholePoints(CANVAS_POINTS + 24)}};
+        POINT s[4];
+        convertGlobalToBuffer(hwnd, shadow, s, 4);
+        HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
+        RECT right = {s[0].x, s[0].y, s[1].x, s[1].y};
+        RECT bottom = {s[2].x, s[2].y, s[3].x, s[3].y};
+        FillRect(dc, &right, black);
+        FillRect(dc, &bottom, black);
+    }
+
+    FillRect(dc, &canvas, (HBRUSH)GetStockObject(WHITE_BRUSH));
+
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, canvas.left, canvas.top, canvas.right, canvas.bottom);
+    // The background snapshot (MainED's hbmSnapshot) goes here, under
+    // everything, once the camera tool can take one.
+    if (viewFlags & VIEW_GRID)
+        drawGrid(hwnd, dc);
+    drawPageEdges(hwnd, dc);
+    showElements(hwnd, dc, updateRect);
+    RestoreDC(dc, saved);
+
+    if (palette)
+        SelectPalette(dc, oldPalette, FALSE);
+    goAhead(hwnd);
+}
+
+void scaleDocument(HWND hwnd, WPARAM keys, POINT point) {
+    if (!GetWindowWord(hwnd, 0))
+        return;
+    FPOINT p;
+    convertBufferToGlobal(hwnd, &point, &p, 1);
+    // The toolbox's zoom direction is inward until the toolbox can turn it.
+    int d = 1;
+    if (GetKeyState(VK_MENU) < 0)
+        d = -d;
+    int s = getDrawScale(hwnd) + d;
+    if (s < DRAW_SCALE_MIN || s > DRAW_SCALE_MAX)
+        return;
+    refreshZoomCursor(hwnd, changeDrawScale(hwnd, d), d);
+    RECT v;
+    getVisibleRect(hwnd, &v);
+    // Half the new extent, half points kept, so the click lands in the middle.
+    Fixed halfW = wholePoints(v.right - v.left) >> 1;
+    Fixed halfH = wholePoints(v.bottom - v.top) >> 1;
+    setScrollOffsets(hwnd, p.x - halfW, p.y - halfH);
+    finishScaleChange(hwnd);
+}
+
+void setDocumentSize(HWND hwnd, int delta) {
+    if (!GetWindowWord(hwnd, 0))
+        return;
+    int possible = changeDrawScale(hwnd, delta);
+    if (currentTool(hwnd) == zoomTool)
+        refreshZoomCursor(hwnd, possible, 1);
+    initializeWindowScrollers(hwnd);
+    finishScaleChange(hwnd);
+}
+
+int fitDocumentDelta(int pw, int ph, int w, int h) {
+    if (pw > w || ph > h) {
+        // Out until the page fits; 2^k stays small (a view is at least one point).
+        int k = 0;
+        while (k < 30 && (((int64_t)w << k) < pw || ((int64_t)h << k) < ph))
+            ++k;
+        return -k;
+    }
+    if (pw == w)
+        return -1;
+    int k = 0;
+    // h >> k reaches 0, at most the page height, within 31 steps.
+    while (k < 31) {
+        if ((h >> k) <= ph)
+            break;
+        ++k;
+        if ((w >> k) <= pw)
+            break;
+    }
+    return k - 1;
+}
+
+void fitDocumentInWindow(HWND hwnd) {
+    if (!GetWindowWord(hwnd, 0))
+        return;
+    int pw, ph;
+    {
+        MainEDLock ed(hwnd);
+        if (!ed)
+            return;
+        pw = roundFixed(ed->pageRect[2] - ed->pageRect[0]);
+        ph = roundFixed(ed->pageRect[3] - ed->pageRect[1]);
+    }
+    RECT v;
+    getVisibleRect(hwnd, &v);
+    int delta = fitDocumentDelta(pw, ph, v.right - v.left, v.bottom - v.top);
+    if (delta != 0)
+        setDocumentSize(hwnd, delta);
+}

@@ -1,0 +1,510 @@
+#include "model/element.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "core/mained.h"
+#include "core/memory.h"
+#include "core/misc.h"
+#include "model/document.h"
+#include "model/node.h"
+#include "model/outline.h"
+#include "model/textcalls.h"
+#include "paths/curve.h"
+#include "paths/edit.h"
+#include "paths/measure.h"
+#include "platform/gdi.h"
+#include "platform/user.h"
+#include "view/draw.h"
+#include "view/toolbox.h"
+
+namespace {
+
+// The canvas in whole points or in window pixels: what stands in for a
+// region that cannot be made.
+HRGN canvasRegion(HWND hwnd, int inPoints) {
+    if (inPoints)
+        return CreateRectRgn(0, 0, CANVAS_POINTS, CANVAS_POINTS);
+    FPOINT corners[2] = {{0, 0}, {(Fixed)CANVAS_POINTS << 16, (Fixed)CANVAS_POINTS << 16}};
+    POINT px[2];
+    convertGlobalToBuffer(hwnd, corners, px, 2);
+    return CreateRectRgn(px[0].x, px[0].y, px[1].x, px[1].y);
+}
+
+int currentTool(HWND hwnd) {
+    MainEDLock ed(hwnd);
+    return ed ? nWhatTool(ed->hwndToolbox) : (int)selectTool;
+}
+
+struct BoxBuilder {
+    bool any = false;
+    RECT r = {0, 0, 0, 0};
+    void add(int x, int y) {
+        if (!any) {
+            r = RECT{x, y, x, y};
+            any = true;
+            return;
+        }
+        if (x < r.left) r.left = x;
+        if (x > r.right) r.right = x;
+        if (y < r.top) r.top = y;
+        if (y > r.bottom) r.bottom = y;
+    }
+    void add(FPOINT p) { add(roundFixed(p.x), roundFixed(p.y)); }
+};
+
+int16_t clamp16(long v) { return (int16_t)(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
+
+// Grows the element array of MainED to hold count elements (allocates it
+// when there is none). Answers 0, with the array as it was, when memory runs out.
+int growElementArray(MainED *ed, int count) {
+    DWORD size = (DWORD)count * sizeof(cwElement);
+    HGLOBAL h = ed->hElements ? floatrealloc(ed->hElements, size) : floatalloc(size);
+    if (!h)
+        return 0;
+    ed->hElements = h;
+    return 1;
+}
+
+}  // namespace
+
+// ---- ElementsLock ----
+
+ElementsLock::ElementsLock(HWND hwnd) {
+    HWND main = mainWindowOf(hwnd);
+    if (!main)
+        return;
+    mainHandle_ = (HGLOBAL)GetWindowWord(main, 0);
+    if (mainHandle_)
+        ed_ = static_cast<MainED *>(GlobalLock(mainHandle_));
+    if (!ed_) {
+        mainHandle_ = 0;
+        return;
+    }
+    if (ed_->hElements && ed_->elementCount > 0) {
+        arrayHandle_ = ed_->hElements;
+        elements_ = static_cast<cwElement *>(GlobalLock(arrayHandle_));
+        if (!elements_)
+            arrayHandle_ = 0;
+    }
+}
+
+ElementsLock::~ElementsLock() {
+    unlock();
+    if (mainHandle_)
+        GlobalUnlock(mainHandle_);
+}
+
+int ElementsLock::count() const { return elements_ ? ed_->elementCount : 0; }
+
+cwElement *ElementsLock::at(int index) const {
+    return index >= 0 && index < count() ? &elements_[index] : nullptr;
+}
+
+void ElementsLock::unlock() {
+    if (arrayHandle_)
+        GlobalUnlock(arrayHandle_);
+    arrayHandle_ = 0;
+    elements_ = nullptr;
+}
+
+// ---- element operations ----
+
+int createElement(HWND hwnd, HGLOBAL hBaseNodes, int nodeCount, int pathKind) {
+    registerDocument(hwnd);
+    int index;
+    {
+        MainEDLock ed(hwnd);
+        bool ok = ed && nodeCount >= 2 && hBaseNodes;
+        index = ok ? ed->elementCount : 0;
+        bool wasEmpty = ok && index == 0;
+        if (ok && !growElementArray(ed.get(), index + 1))
+            ok = false;
+        if (ok) {
+            BlockLock<cwElement> elements(ed->hElements);
+            if (!elements) {
+                ok = false;
+            } else {
+                cwElement &e = elements[index];
+                memset(&e, 0, sizeof e);
+                e.pathKind = (int16_t)pathKind;
+                e.hBaseNodes = hBaseNodes;
+                e.nodeCount = (int16_t)nodeCount;
+                e.justification = ed->defaultJustification;
+                e.elementFlags = ed->defaultElementFlags;
+                e.flags = ELEMENT_BOUNDS_STALE;
+                if (!createOutline(hwnd, &e)) {
+                    memset(&e, 0, sizeof e);
+                    ok = false;
+                }
+            }
+            if (!ok && wasEmpty) {
+                elements.unlock();
+                floatfree(ed->hElements);
+                ed->hElements = 0;
+            }
+        }
+        if (!ok) {
+            // The new element owns its baseline once handed over, also when
+            // it could not be made: nobody else frees it.
+            floatfree(hBaseNodes);
+            goAhead(hwnd);
+            return 0;
+        }
+        ed->elementCount = (int16_t)(index + 1);
+    }
+    goAhead(hwnd);
+    {
+        MainEDLock ed(hwnd);
+        if (ed)
+            wChangeTool(ed->hwndToolbox, textTool);
+    }
+    ElementsLock lock(hwnd);
+    cwElement *e = lock.at(index);
+    if (!e)
+        return 1;
+    e->selected = 1;
+    setCurrentAttributes(hwnd, e);
+    eraseElement(hwnd, e);
+    return 1;
+}
+
+void deleteElement(HWND hwnd, int index, int compact) {
+    ElementsLock lock(hwnd);
+    cwElement *e = lock.at(index);
+    if (!e)
+        return;
+    if (e->selected && currentTool(hwnd) == textTool)
+        hideCaret(hwnd, 1, 0);
+    eraseElement(hwnd, e);
+    deleteElementContent(hwnd, e);
+    if (!compact)
+        return;
+    MainED *ed = lock.ed();
+    const int count = lock.count();
+    if (count < 2) {
+        lock.unlock();
+        floatfree(ed->hElements);
+        ed->hElements = 0;
+        return;
+    }
+    cwElement *elements = lock.elements();
+    memmove(&elements[index], &elements[index + 1], (size_t)(count - 1 - index) * sizeof(cwElement));
+    memset(&elements[count - 1], 0, sizeof(cwElement));
+    lock.unlock();
+    // A shrink that fails leaves the larger block, which still holds every element.
+    if (HGLOBAL h = floatrealloc(ed->hElements, (DWORD)(count - 1) * sizeof(cwElement)))
+        ed->hElements = h;
+}
+
+void drawElement(HWND hwnd, cwElement *element, HDC hdc) { drawText(hwnd, element, hdc); }
+
+void imageElement(HWND hwnd, cwElement *element, HDC hdc, POINT offset, int useColour,
+                  int outlineOnly, int all) {
+    if (element->selected || all)
+        imageText(hwnd, element, hdc, offset, useColour, outlineOnly);
+}
+
+void eraseElement(HWND hwnd, cwElement *element) {
+    // A stale box may be zero (a new element) or describe an older shape.
+    getElementBoundingBox(hwnd, element);
+    FPOINT corners[2] = {{(Fixed)element->bounds[0] << 16, (Fixed)element->bounds[1] << 16},
+                         {(Fixed)element->bounds[2] << 16, (Fixed)element->bounds[3] << 16}};
+    POINT px[2], origin;
+    convertGlobalToBuffer(hwnd, corners, px, 2);
+    getDrawOrigin(hwnd, &origin);
+    RECT r = {px[0].x, px[0].y, px[1].x, px[1].y};
+    InflateRect(&r, 4, 4);
+    OffsetRect(&r, -origin.x, -origin.y);
+    InvalidateRect(hwnd, &r, FALSE);
+}
+
+void moveElement(HWND hwnd, cwElement *element, int dx, int dy) {
+    POINT px = {dx, dy};
+    FPOINT pts;
+    convertPixelsToPoints(hwnd, &px, &pts, 1);
+    moveOutline(hwnd, element, pts.x, pts.y);
+    element->flags |= ELEMENT_BOUNDS_STALE;
+}
+
+void resizeElement(HWND hwnd, cwElement *element, int newAscent, int newDescent) {
+    eraseElement(hwnd, element);
+    resizeOutline(hwnd, element, newAscent, newDescent);
+    reshapeText(hwnd, element);
+    element->flags |= ELEMENT_BOUNDS_STALE;
+    setupTextLocation(hwnd, element);
+    eraseElement(hwnd, element);
+}
+
+void reshapeElement(HWND hwnd, cwElement *element) {
+    reshapeOutline(hwnd, element);
+    createDescendCurve(hwnd, element);
+    reshapeText(hwnd, element);
+    element->flags |= ELEMENT_BOUNDS_STALE;
+}
+
+void extendElement(HWND hwnd, cwElement *element) {
+    eraseElement(hwnd, element);
+    int saved = 0;
+    HDC hdc = getClippedWindowDC(hwnd, &saved);
+    if (hdc)
+        hideOutline(hwnd, element, hdc, 0, 0);
+    if (extendCurve(hwnd, element, PATH_BASE, hdc)) {
+        int added = extendCurve(hwnd, element, PATH_TOP, hdc);
+        bool grown = true;
+        if (added > 0) {
+            HGLOBAL h = floatrealloc(element->hDescNodes,
+                                     (DWORD)(element->nodeCount + added) * sizeof(cwNode));
+            if (h) {
+                element->hDescNodes = h;
+                element->nodeCount = (int16_t)(element->nodeCount + added);
+            } else {
+                grown = false;
+            }
+        }
+        if (added != 0 && grown) {
+            reshapeElement(hwnd, element);
+            eraseElement(hwnd, element);
+        }
+    }
+    if (hdc) {
+        showOutline(hwnd, element, hdc, 0, 0);
+        releaseClippedWindowDC(hwnd, hdc, saved);
+    }
+}
+
+void rotateElement(HWND hwnd, cwElement *element, Fixed cx, Fixed cy, Fixed sine, Fixed cosine) {
+    rotateOutline(hwnd, element, cx, cy, sine, cosine);
+    reshapeElement(hwnd, element);
+    element->flags |= ELEMENT_BOUNDS_STALE;
+}
+
+void selectElement(HWND hwnd, cwElement *element, int state) {
+    if (state == 0 && element->selected != 0)
+        selectOutline(hwnd, element, 0);
+    element->selected = (int16_t)state;
+}
+
+int duplicateElement(HWND hwnd, int index, int dx, int dy) {
+    cwElement copy;
+    {
+        ElementsLock lock(hwnd);
+        cwElement *source = lock.at(index);
+        if (!source || !copyElementContent(hwnd, &copy, source))
+            return -1;
+    }
+    int at;
+    {
+        MainEDLock ed(hwnd);
+        at = ed ? ed->elementCount : 0;
+        if (!ed || !growElementArray(ed.get(), at + 1)) {
+            deleteElementContent(hwnd, &copy);
+            return -1;
+        }
+        // The copy is not on the screen yet, whatever its source showed.
+        copy.flags &= (WORD)~ELEMENT_OUTLINE_SHOWN;
+        copy.selected = 1;
+        BlockLock<cwElement> elements(ed->hElements);
+        if (!elements) {
+            deleteElementContent(hwnd, &copy);
+            return -1;
+        }
+        elements[at] = copy;
+        ed->elementCount = (int16_t)(at + 1);
+    }
+    ElementsLock lock(hwnd);
+    cwElement *source = lock.at(index), *made = lock.at(at);
+    int saved = 0;
+    if (HDC hdc = getClippedWindowDC(hwnd, &saved)) {
+        hideOutline(hwnd, source, hdc, 0, 0);
+        releaseClippedWindowDC(hwnd, hdc, saved);
+    }
+    source->selected = 0;
+    moveElement(hwnd, made, dx, dy);
+    eraseElement(hwnd, made);
+    return at;
+}
+
+int loadElement(HWND hwnd, const cwElement *source, int n, int move) {
+    if (n <= 0)
+        return n == 0 ? 0 : -1;
+    int first;
+    {
+        MainEDLock ed(hwnd);
+        if (!ed)
+            return -1;
+        first = ed->elementCount;
+        if (!growElementArray(ed.get(), first + n))
+            return -1;
+    }
+    RECT visible;
+    getVisibleRect(hwnd, &visible);
+    FPOINT quarter = {(Fixed)(visible.left + (visible.right - visible.left) / 4) << 16,
+                      (Fixed)(visible.top + (visible.bottom - visible.top) / 4) << 16};
+    POINT offset;
+    convertPointsToPixels(hwnd, &quarter, &offset, 1);
+    for (int i = 0; i < n; ++i) {
+        MainEDLock ed(hwnd);
+        int at = first + i;
+        {
+            BlockLock<cwElement> elements(ed->hElements);
+            bool copied = elements && copyElementContent(hwnd, &elements[at], &source[i]);
+            if (!copied) {
+                if (elements)
+                    memset(&elements[at], 0, sizeof(cwElement));
+                elements.unlock();
+                // An empty document keeps no array.
+                if (ed->elementCount == 0) {
+                    floatfree(ed->hElements);
+                    ed->hElements = 0;
+                }
+                return -1;
+            }
+        }
+        ed->elementCount = (int16_t)(at + 1);
+        ElementsLock lock(hwnd);
+        cwElement *e = lock.at(at);
+        e->flags &= (WORD)~ELEMENT_OUTLINE_SHOWN;
+        reshapeElement(hwnd, e);
+        if (move)
+            moveElement(hwnd, e, offset.x, offset.y);
+        setupTextLocation(hwnd, e);
+        eraseElement(hwnd, e);
+    }
+    return n;
+}
+
+void choseElement(HWND hwnd, int index, UINT keys) {
+    hideAllOutlines(hwnd);
+    const bool shift = (keys & MK_SHIFT) != 0;
+    {
+        ElementsLock lock(hwnd);
+        cwElement *e = lock.at(index);
+        if (e) {
+            if (!shift && !e->selected)
+                selectDocument(hwnd, 0);
+            if (shift && e->selected) {
+                selectElement(hwnd, e, 0);
+            } else {
+                selectElement(hwnd, e, 1);
+                selectOutline(hwnd, e, 0);
+            }
+        }
+    }
+    showAllOutlines(hwnd);
+}
+
+int copyElementContent(HWND hwnd, cwElement *destination, const cwElement *source) {
+    *destination = *source;
+    if (!duplicateOutline(hwnd, destination, source)) {
+        destination->hChars = 0;
+        return 0;
+    }
+    if (!duplicateText(hwnd, destination, source)) {
+        deleteOutline(hwnd, destination);
+        destination->hChars = 0;
+        return 0;
+    }
+    return 1;
+}
+
+void deleteElementContent(HWND hwnd, cwElement *element) {
+    deleteOutline(hwnd, element);
+    deleteText(hwnd, element);
+}
+
+int isElementOnPage(HWND hwnd, cwElement *element) {
+    getElementBoundingBox(hwnd, element);
+    RECT page, bounds, meet;
+    getPageRectangle(hwnd, 0, &page);
+    SetRect(&bounds, element->bounds[0], element->bounds[1], element->bounds[2],
+            element->bounds[3]);
+    return IntersectRect(&meet, &bounds, &page) ? 1 : 0;
+}
+
+int getElementSelect(HWND hwnd, int index) {
+    ElementsLock lock(hwnd);
+    cwElement *e = lock.at(index);
+    return e ? e->selected : 0;
+}
+
+HRGN getElementRegion(HWND hwnd, cwElement *element, int includePath, int inPoints) {
+    HRGN band = 0, text = 0;
+    if (includePath) {
+        // An open band reaches a quarter of the ascent past each end, along
+        // the end tangents, so that a click just beyond the path still hits.
+        Fixed margin = isClosedPath(element->pathKind) ? 0 : ((Fixed)element->ascent << 16) / 4;
+        Fixed length = 0;
+        {
+            BlockLock<cwNode> base(element->hBaseNodes);
+            if (base)
+                length = getBezierLength(base.get(), element->nodeCount);
+        }
+        band = getOutlineRegion(hwnd, element, -margin, length + margin, inPoints);
+    }
+    if (element->hChars) {
+        text = getTextRegion(hwnd, element, 0, element->charCount, 0, inPoints);
+        if (!text)
+            text = canvasRegion(hwnd, inPoints);
+    }
+    if (band && text) {
+        HRGN both = CreateRectRgn(0, 0, 0, 0);
+        int kind = both ? CombineRgn(both, band, text, RGN_OR) : ERROR;
+        DeleteObject(band);
+        if (kind == ERROR || kind == NULLREGION) {
+            if (both)
+                DeleteObject(both);
+            return text;
+        }
+        DeleteObject(text);
+        return both;
+    }
+    if (band)
+        return band;
+    if (text)
+        return text;
+    return canvasRegion(hwnd, inPoints);
+}
+
+void getElementBoundingBox(HWND hwnd, cwElement *element) {
+    if (!(element->flags & ELEMENT_BOUNDS_STALE))
+        return;
+    HRGN region = getElementRegion(hwnd, element, 1, 1);
+    if (!region)
+        return;
+    BoxBuilder box;
+    RECT r;
+    int kind = GetRgnBox(region, &r);
+    DeleteObject(region);
+    if (kind != ERROR && kind != NULLREGION && !IsRectEmpty(&r)) {
+        box.add(r.left, r.top);
+        box.add(r.right, r.bottom);
+    }
+    {
+        BlockLock<cwNode> base(element->hBaseNodes), top(element->hTopNodes),
+            desc(element->hDescNodes);
+        for (const BlockLock<cwNode> *path : {&base, &top}) {
+            if (!*path)
+                continue;
+            for (int i = 0; i < element->nodeCount; ++i) {
+                const cwNode &node = (*path)[i];
+                box.add(node.pt);
+                // Handles of adjusting nodes are drawn, so they count as covered.
+                if (node.nodeState > 1) {
+                    box.add(FPOINT{node.pt.x + node.outVec.x, node.pt.y + node.outVec.y});
+                    box.add(FPOINT{node.pt.x + node.inVec.x, node.pt.y + node.inVec.y});
+                }
+            }
+        }
+        if (desc)
+            for (int i = 0; i < element->nodeCount; ++i)
+                box.add(desc[i].pt);
+    }
+    if (!box.any)
+        return;
+    element->bounds[0] = clamp16(box.r.left - 2);
+    element->bounds[1] = clamp16(box.r.top - 2);
+    element->bounds[2] = clamp16(box.r.right + 2);
+    element->bounds[3] = clamp16(box.r.bottom + 2);
+    element->flags &= (WORD)~ELEMENT_BOUNDS_STALE;
+}

@@ -1,0 +1,387 @@
+#include "model/node.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/memory.h"
+#include "core/misc.h"
+#include "model/document.h"
+#include "model/element.h"
+#include "model/outline.h"
+#include "paths/curve.h"
+#include "paths/edit.h"
+#include "paths/measure.h"
+#include "platform/gdi.h"
+#include "platform/user.h"
+#include "view/draw.h"
+
+namespace {
+
+// The path (0 baseline, 1 top) and position of a node index, false when the
+// index lies outside the element.
+bool locateNode(const cwElement *element, int index, int *path, int *position) {
+    if (!element)
+        return false;
+    int n = element->nodeCount;
+    if (index < 0 || index >= 2 * n)
+        return false;
+    *path = index < n ? PATH_BASE : PATH_TOP;
+    *position = index % n;
+    return true;
+}
+
+// Whether node i of an n-node path of that kind has the incoming / outgoing
+// segment (and so that handle).
+inline bool hasIncoming(int i, int n, bool closed) { return i > 0 || closed; }
+inline bool hasOutgoing(int i, int n, bool closed) { return i < n - 1 || closed; }
+
+inline FPOINT plus(FPOINT a, FPOINT b) { return FPOINT{a.x + b.x, a.y + b.y}; }
+
+// Grows or shrinks one of the element's node arrays to count nodes. Answers
+// false (array unchanged) when it cannot.
+bool resizeNodes(cwElement *element, int path, int count) {
+    HGLOBAL h = getPathNodes(element, path);
+    HGLOBAL resized = floatrealloc(h, (DWORD)count * sizeof(cwNode));
+    if (!resized)
+        return false;
+    if (path == PATH_BASE)
+        element->hBaseNodes = resized;
+    else if (path == PATH_TOP)
+        element->hTopNodes = resized;
+    else
+        element->hDescNodes = resized;
+    return true;
+}
+
+// Whether the handles of both ends of a two-node path lie along its chord.
+bool handlesAlongChord(const cwNode *nodes) {
+    return isPointOnLine(plus(nodes[0].pt, nodes[0].outVec), nodes[0].pt, nodes[1].pt) >= 0 &&
+           isPointOnLine(plus(nodes[1].pt, nodes[1].inVec), nodes[0].pt, nodes[1].pt) >= 0;
+}
+
+void drawSquare(HDC hdc, POINT c, int half, bool filled) {
+    HGDIOBJ old = SelectObject(hdc, GetStockObject(filled ? BLACK_BRUSH : WHITE_BRUSH));
+    Rectangle(hdc, c.x - half, c.y - half, c.x + half + 1, c.y + half + 1);
+    SelectObject(hdc, old);
+}
+
+}  // namespace
+
+void selectNode(HWND hwnd, cwElement *element, int index, int state) {
+    int path, k;
+    if (!locateNode(element, index, &path, &k))
+        return;
+    BlockLock<cwNode> nodes(getPathNodes(element, path));
+    if (nodes)
+        nodes[k].nodeState = (int16_t)state;
+}
+
+int getNodeSelect(const cwElement *element, int index) {
+    int path, k;
+    if (!locateNode(element, index, &path, &k))
+        return 0;
+    BlockLock<cwNode> nodes(getPathNodes(element, path));
+    return nodes ? nodes[k].nodeState : 0;
+}
+
+void unSuperSelectAllNodes(cwElement *element) {
+    if (!element)
+        return;
+    for (int path : {PATH_BASE, PATH_TOP}) {
+        BlockLock<cwNode> nodes(getPathNodes(element, path));
+        if (!nodes)
+            continue;
+        for (int i = 0; i < element->nodeCount; ++i)
+            if (nodes[i].nodeState >= NODE_ADJUSTING)
+                nodes[i].nodeState = NODE_SELECTED;
+    }
+    element->flags |= ELEMENT_BOUNDS_STALE;
+}
+
+void choseNode(HWND hwnd, int elementIndex, int nodeIndex, UINT keys) {
+    hideAllOutlines(hwnd);
+    ElementsLock lock(hwnd);
+    cwElement *element = lock.at(elementIndex);
+    if (!element)
+        return;
+    for (int i = 0; i < lock.count(); ++i)
+        if (i != elementIndex && lock.at(i)->selected)
+            selectElement(hwnd, lock.at(i), 0);
+    bool shift = (keys & MK_SHIFT) != 0;
+    int state = getNodeSelect(element, nodeIndex);
+    if (!shift && state == NODE_UNSELECTED)
+        selectOutline(hwnd, element, 0);
+    if (!shift || state != NODE_SELECTED) {
+        unSuperSelectAllNodes(element);
+        selectNode(hwnd, element, nodeIndex, NODE_SELECTED);
+    } else {
+        selectNode(hwnd, element, nodeIndex, NODE_UNSELECTED);
+    }
+    int saved;
+    HDC hdc = getClippedWindowDC(hwnd, &saved);
+    if (hdc) {
+        showOutline(hwnd, element, hdc, 0, 0);
+        releaseClippedWindowDC(hwnd, hdc, saved);
+    }
+}
+
+void choseControl(HWND hwnd, int elementIndex, int bit, UINT keys) {
+    ElementsLock lock(hwnd);
+    cwElement *element = lock.at(elementIndex);
+    if (!element)
+        return;
+    int saved;
+    HDC hdc = getClippedWindowDC(hwnd, &saved);
+    if (hdc)
+        hideOutline(hwnd, element, hdc, 0, 0);
+    bool shift = (keys & MK_SHIFT) != 0;
+    for (int index = 0; index < 2 * element->nodeCount; ++index) {
+        int state = getNodeSelect(element, index);
+        if (state < NODE_ADJUSTING)
+            continue;
+        if (shift)
+            state ^= bit;
+        else if (!(state & bit))
+            state = NODE_ADJUSTING | bit;
+        selectNode(hwnd, element, index, state);
+    }
+    if (hdc) {
+        showOutline(hwnd, element, hdc, 0, 0);
+        releaseClippedWindowDC(hwnd, hdc, saved);
+    }
+}
+
+void moveSelectedNodes(HWND hwnd, cwElement *element, int dx, int dy) {
+    if (!element)
+        return;
+    POINT pixels = {dx, dy};
+    FPOINT d = {0, 0};
+    convertPixelsToPoints(hwnd, &pixels, &d, 1);
+    bool moved = false;
+    for (int path : {PATH_BASE, PATH_TOP}) {
+        BlockLock<cwNode> nodes(getPathNodes(element, path));
+        if (!nodes)
+            continue;
+        for (int i = 0; i < element->nodeCount; ++i) {
+            // Adjusting nodes stay put: their handles are being dragged.
+            if (nodes[i].nodeState != NODE_SELECTED)
+                continue;
+            nodes[i].pt.x += d.x;
+            nodes[i].pt.y += d.y;
+            moved = true;
+        }
+    }
+    if (moved && element->pathKind == PATH_OVAL)
+        element->pathKind = PATH_CLOSED;
+    element->flags |= ELEMENT_BOUNDS_STALE;
+}
+
+void moveSelectedControls(HWND hwnd, cwElement *element, POINT mouse, int bit) {
+    if (!element || (bit != NODE_IN_SELECTED && bit != NODE_OUT_SELECTED))
+        return;
+    FPOINT m = {0, 0};
+    convertBufferToGlobal(hwnd, &mouse, &m, 1);
+    int n = element->nodeCount;
+    bool closed = isClosedPath(element->pathKind);
+    int opposite = bit == NODE_IN_SELECTED ? NODE_OUT_SELECTED : NODE_IN_SELECTED;
+    bool adjusted = false;
+    for (int path : {PATH_BASE, PATH_TOP}) {
+        BlockLock<cwNode> nodes(getPathNodes(element, path));
+        if (!nodes)
+            continue;
+        for (int i = 0; i < n; ++i) {
+            cwNode &node = nodes[i];
+            if (node.nodeState < NODE_ADJUSTING)
+                continue;
+            adjusted = true;
+            FPOINT &dragged = bit == NODE_IN_SELECTED ? node.inVec : node.outVec;
+            FPOINT &other = bit == NODE_IN_SELECTED ? node.outVec : node.inVec;
+            double a0 = std::atan2(fixedToDouble(dragged.y), fixedToDouble(dragged.x));
+            double a1 = std::atan2(fixedToDouble(m.y - node.pt.y), fixedToDouble(m.x - node.pt.x));
+            dragged = FPOINT{m.x - node.pt.x, m.y - node.pt.y};
+            bool otherExists = opposite == NODE_OUT_SELECTED ? hasOutgoing(i, n, closed)
+                                                             : hasIncoming(i, n, closed);
+            if ((node.nodeState & opposite) && otherExists) {
+                // A smooth node: the other handle turns with the dragged one
+                // and keeps its length.
+                FPOINT handle;
+                getPointOnSlope(plus(node.pt, other), node.pt, node.pt,
+                                getLength(other.x, other.y), a1 - a0, &handle);
+                other = FPOINT{handle.x - node.pt.x, handle.y - node.pt.y};
+            }
+        }
+    }
+    if (adjusted) {
+        if (element->pathKind == PATH_LINE)
+            element->pathKind = PATH_OPEN;
+        else if (element->pathKind == PATH_OVAL)
+            element->pathKind = PATH_CLOSED;
+    }
+    element->flags |= ELEMENT_BOUNDS_STALE;
+}
+
+int getNodeBeingAdjusted(HWND hwnd, const cwElement *element, cwNode *node) {
+    if (!element || !node)
+        return 0;
+    for (int path : {PATH_BASE, PATH_TOP}) {
+        BlockLock<cwNode> nodes(getPathNodes(element, path));
+        if (!nodes)
+            continue;
+        for (int i = 0; i < element->nodeCount; ++i)
+            if (nodes[i].nodeState >= NODE_ADJUSTING) {
+                *node = nodes[i];
+                return 1;
+            }
+    }
+    return 0;
+}
+
+int addNode(HWND hwnd, cwElement *element, int index, Fixed offset) {
+    int clicked, k;
+    if (!locateNode(element, index, &clicked, &k))
+        return 0;
+    int n = element->nodeCount;
+    bool closed = isClosedPath(element->pathKind);
+    // The last node of an open path starts no segment.
+    if (k == n - 1 && !closed)
+        return 0;
+    int next = k == n - 1 ? 0 : k + 1;
+
+    // Grow all three arrays first so that a failure leaves the path as it
+    // was: the arrays may be larger, but nodeCount still counts the old nodes.
+    for (int path : {PATH_BASE, PATH_TOP, PATH_DESCEND})
+        if (!resizeNodes(element, path, n + 1))
+            return 0;
+
+    Fixed fraction = 0;
+    {
+        BlockLock<cwNode> nodes(getPathNodes(element, clicked));
+        if (!nodes)
+            return 0;
+        Fixed segLen = nodes[next].segLen;
+        // A segment of no length: the node goes at its start.
+        fraction = segLen > 0 ? fixdiv(offset, segLen) : 0;
+    }
+    int other = clicked == PATH_BASE ? PATH_TOP : PATH_BASE;
+    for (int path : {clicked, other}) {
+        {
+            BlockLock<cwNode> nodes(getPathNodes(element, path));
+            if (!nodes)
+                continue;
+            Fixed m = path == clicked ? offset : fixmul(fraction, nodes[next].segLen);
+            Fixed start = 0;
+            for (int i = 1; i <= k; ++i)
+                start += nodes[i].segLen;
+            FPOINT point;
+            findPointAtLength(start + m, nodes.get(), n, element->pathKind, &point);
+            if (k + 1 < n)
+                std::memmove(&nodes[k + 2], &nodes[k + 1], (size_t)(n - k - 1) * sizeof(cwNode));
+            std::memset(&nodes[k + 1], 0, sizeof(cwNode));
+            nodes[k + 1].pt = point;
+        }
+        splitCurve(hwnd, element, path, k + 1);
+    }
+    {
+        // The descender gets its new node's place; reshapeElement fills it.
+        BlockLock<cwNode> desc(element->hDescNodes);
+        if (desc && k + 1 < n)
+            std::memmove(&desc[k + 2], &desc[k + 1], (size_t)(n - k - 1) * sizeof(cwNode));
+    }
+    element->nodeCount = (int16_t)(n + 1);
+    if (element->pathKind == PATH_LINE)
+        element->pathKind = PATH_OPEN;
+    else if (element->pathKind == PATH_OVAL)
+        element->pathKind = PATH_CLOSED;
+    reshapeElement(hwnd, element);
+    element->flags |= ELEMENT_BOUNDS_STALE;
+    return 1;
+}
+
+int deleteNode(HWND hwnd, cwElement *element, int index) {
+    if (!element)
+        return 0;
+    int n = element->nodeCount;
+    if (n <= 2) {
+        MessageBeep(0);
+        return 0;
+    }
+    int path, k;
+    if (!locateNode(element, index, &path, &k))
+        return 0;
+    for (int p : {PATH_BASE, PATH_TOP, PATH_DESCEND}) {
+        {
+            BlockLock<cwNode> nodes(getPathNodes(element, p));
+            if (!nodes)
+                continue;
+            if (k + 1 < n)
+                std::memmove(&nodes[k], &nodes[k + 1], (size_t)(n - k - 1) * sizeof(cwNode));
+        }
+        // Shrinking cannot lose data; when it fails the block is merely
+        // larger than the count says.
+        resizeNodes(element, p, n - 1);
+    }
+    element->nodeCount = (int16_t)(n - 1);
+    reshapeElement(hwnd, element);
+    if (element->pathKind == PATH_OPEN && element->nodeCount == 2) {
+        BlockLock<cwNode> base(element->hBaseNodes);
+        BlockLock<cwNode> top(element->hTopNodes);
+        if (base && top && handlesAlongChord(base.get()) && handlesAlongChord(top.get())) {
+            element->pathKind = PATH_LINE;
+            base.unlock();
+            top.unlock();
+            // A line's handles are derived from its ends: make them so now
+            // rather than at the next edit.
+            reshapeElement(hwnd, element);
+        }
+    }
+    element->flags |= ELEMENT_BOUNDS_STALE;
+    return 1;
+}
+
+void showNodes(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy) {
+    if (!element || !hdc)
+        return;
+    BlockLock<cwNode> nodes(getPathNodes(element, which));
+    if (!nodes)
+        return;
+    int n = element->nodeCount;
+    bool closed = isClosedPath(element->pathKind);
+    bool fewColours = getNumColorBits(hwnd) < 4;
+    for (int i = 0; i < n; ++i) {
+        const cwNode &node = nodes[i];
+        if (node.nodeState < NODE_ADJUSTING)
+            continue;
+        HPEN pen = CreatePen(fewColours ? PS_DASH : PS_SOLID, 0,
+                             fewColours ? RGB(0, 0, 0) : RGB(0, 0, 255));
+        HGDIOBJ oldPen = pen ? SelectObject(hdc, pen) : 0;
+        FPOINT pts[3] = {node.pt, plus(node.pt, node.inVec), plus(node.pt, node.outVec)};
+        POINT px[3];
+        convertGlobalToBuffer(hwnd, pts, px, 3);
+        for (POINT &p : px) {
+            p.x += dx;
+            p.y += dy;
+        }
+        if (hasIncoming(i, n, closed)) {
+            MoveTo(hdc, px[1].x, px[1].y);
+            LineTo(hdc, px[0].x, px[0].y);
+            drawSquare(hdc, px[1], 2, (node.nodeState & NODE_IN_SELECTED) != 0);
+        }
+        if (hasOutgoing(i, n, closed)) {
+            MoveTo(hdc, px[2].x, px[2].y);
+            LineTo(hdc, px[0].x, px[0].y);
+            drawSquare(hdc, px[2], 2, (node.nodeState & NODE_OUT_SELECTED) != 0);
+        }
+        if (pen) {
+            SelectObject(hdc, oldPen);
+            DeleteObject(pen);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        POINT p;
+        convertGlobalToBuffer(hwnd, &nodes[i].pt, &p, 1);
+        p.x += dx;
+        p.y += dy;
+        drawSquare(hdc, p, 3, nodes[i].nodeState != NODE_UNSELECTED);
+    }
+}

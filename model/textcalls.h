@@ -1,0 +1,66 @@
+// The text routines the document model calls: defaults for a new element's
+// ascent and descent, layout and drawing hooks, the caret, copying and
+// freeing an element's characters and the region its text covers.
+//
+// These are the forms for an element without characters, which is every
+// element until typing lands; the text subsystem replaces this file with the
+// real routines under the same names.
+#pragma once
+
+#include "core/geom.h"
+#include "model/element.h"
+#include "platform/wintypes.h"
+
+// The part of a character record that fixes a font: what getTextDefaults
+// fills and getFontSize / getFontDescent read.
+struct cwTextSpec {
+    int16_t weight;     // 400 normal, 700 bold
+    BYTE italic;        // 1 italic
+    int16_t styleBits;
+    int16_t size;       // point size, whole points
+    char faceName[32];  // zero-terminated
+};
+
+// Fills record from the defaults for new text in MainED (weight, italic,
+// style bits, size, face). Leaves record zeroed when there is no MainED.
+void getTextDefaults(HWND hwnd, cwTextSpec *record);
+
+// Ascent and descent in whole points of record's face at its size. Until the
+// font manager is asked, the em is split as a Latin face splits it roughly:
+// the whole size above the baseline and a quarter below (at least 1).
+int getFontSize(HWND hwnd, const cwTextSpec *record);
+int getFontDescent(HWND hwnd, const cwTextSpec *record);
+
+// Marks every character's cached outline stale and sets boundsStale.
+void reshapeText(HWND hwnd, cwElement *element);
+// Lays the characters out along the baseline (startLen, endLen).
+void setupTextLocation(HWND hwnd, cwElement *element);
+// Draws the element's characters on hdc (the paint context).
+void drawText(HWND hwnd, cwElement *element, HDC hdc);
+// Draws the characters on another context (metafile, bitmap), offset (whole
+// points) subtracted from page coordinates; colour or black, filled or
+// contours only.
+void imageText(HWND hwnd, cwElement *element, HDC hdc, POINT offset, int useColour,
+               int outlineOnly);
+
+// The caret of the text tool: hide it (with the selection highlight when
+// hideSelection; hold keeps it hidden until shown by force), and set the
+// current attributes from the first selected element after undo.
+void hideCaret(HWND hwnd, int hideSelection, int hold);
+void initializeTextCursor(HWND hwnd);
+// Refreshes the current attributes from the caret position in element.
+void setCurrentAttributes(HWND hwnd, cwElement *element);
+
+// Gives destination its own copy of source's characters (destination's
+// hChars is overwritten, not freed). Answers 1, or 0 with destination->hChars
+// 0 when memory runs out (the out-of-memory box has been shown).
+int duplicateText(HWND hwnd, cwElement *destination, const cwElement *source);
+// Frees the characters (and their caches); hChars and charCount become 0.
+// Sets boundsStale.
+void deleteText(HWND hwnd, cwElement *element);
+
+// A new region covering the text band between character positions from and
+// to (boundaries at character middles when middles), in whole page points
+// when inPoints, else in window pixels. 0 when from == to or memory is
+// short. The caller deletes the region.
+HRGN getTextRegion(HWND hwnd, cwElement *element, int from, int to, int middles, int inPoints);

@@ -1,0 +1,339 @@
+#include "paths/curve.h"
+
+#include <cstring>
+
+#include "core/memory.h"
+#include "core/misc.h"
+#include "paths/measure.h"
+#include "platform/gdi.h"
+#include "view/draw.h"
+
+namespace {
+
+// Smoothing divisors as Fixed: lines put their handles at the thirds of the
+// chord, ovals at 2r / 3.5 along the axes, free paths keep short handles.
+const Fixed kLineDivisor = 0x00030000;
+const Fixed kOvalDivisor = 0x00038000;
+const Fixed kFreeDivisor = 0x00080000;
+
+// Half-way from a to b, rounded towards minus infinity as a 32-bit arithmetic
+// shift of the difference does. The difference is taken in 64 bits so that a
+// saturated coordinate cannot overflow it; the value is the same.
+inline Fixed halfway(Fixed a, Fixed b) {
+    return (Fixed)((int64_t)a + (((int64_t)b - (int64_t)a) >> 1));
+}
+
+inline FPOINT halfway(FPOINT a, FPOINT b) { return FPOINT{halfway(a.x, b.x), halfway(a.y, b.y)}; }
+
+// One midpoint split of the cubic over the index range [lo, hi] of flat:
+// the curve point at the middle goes to flat[mid - 1]. [0, 16] fills
+// flat[0] .. flat[14]; the end point is the caller's.
+void subdivide(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3, int lo, int hi, FPOINT *flat) {
+    if (hi == lo + 1)
+        return;
+    int mid = (lo + hi) / 2;
+    FPOINT p01 = halfway(p0, p1), p12 = halfway(p1, p2), p23 = halfway(p2, p3);
+    FPOINT p012 = halfway(p01, p12), p123 = halfway(p12, p23);
+    FPOINT p0123 = halfway(p012, p123);
+    flat[mid - 1] = p0123;
+    subdivide(p0, p01, p012, p0123, lo, mid, flat);
+    subdivide(p0123, p123, p23, p3, mid, hi, flat);
+}
+
+inline FPOINT plus(FPOINT a, FPOINT b) { return FPOINT{a.x + b.x, a.y + b.y}; }
+
+// The four Bezier points of the segment from start to end.
+void bezierPoints(const cwNode *start, const cwNode *end, FPOINT p[4]) {
+    p[0] = start->pt;
+    p[1] = plus(start->pt, start->outVec);
+    p[2] = plus(end->pt, end->inVec);
+    p[3] = end->pt;
+}
+
+void clearSegment(cwNode *node) {
+    node->segLen = 0;
+    std::memset(node->pieceLen, 0, sizeof node->pieceLen);
+}
+
+// The drawing routine's subdivision: depth 4 gives 16 sub-curves; the end
+// point of each goes to out[1..16] in order, out[0] is the start.
+void drawSubdivide(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3, int *depth, FPOINT *out,
+                   int *count) {
+    if (*depth == 4) {
+        out[(*count)++] = p3;
+        return;
+    }
+    FPOINT p01 = halfway(p0, p1), p12 = halfway(p1, p2), p23 = halfway(p2, p3);
+    FPOINT p012 = halfway(p01, p12), p123 = halfway(p12, p23);
+    FPOINT p0123 = halfway(p012, p123);
+    ++*depth;
+    drawSubdivide(p0, p01, p012, p0123, depth, out, count);
+    drawSubdivide(p0123, p123, p23, p3, depth, out, count);
+    --*depth;
+}
+
+}  // namespace
+
+HGLOBAL getPathNodes(const cwElement *element, int path) {
+    if (!element)
+        return 0;
+    switch (path) {
+    case PATH_BASE:
+        return element->hBaseNodes;
+    case PATH_TOP:
+        return element->hTopNodes;
+    case PATH_DESCEND:
+        return element->hDescNodes;
+    }
+    return 0;
+}
+
+void setNodeControls(cwNode *node, const cwNode *prev, const cwNode *next, int pathKind) {
+    Fixed d = pathKind == PATH_LINE ? kLineDivisor
+              : pathKind == PATH_OVAL ? kOvalDivisor
+                                      : kFreeDivisor;
+    FPOINT a = prev ? prev->pt : node->pt;
+    FPOINT b = next ? next->pt : node->pt;
+    if (prev) {
+        node->inVec.x = fixdiv(a.x - b.x, d);
+        node->inVec.y = fixdiv(a.y - b.y, d);
+    } else {
+        node->inVec = FPOINT{0, 0};
+    }
+    if (next) {
+        node->outVec.x = fixdiv(b.x - a.x, d);
+        node->outVec.y = fixdiv(b.y - a.y, d);
+    } else {
+        node->outVec = FPOINT{0, 0};
+    }
+    if (prev)
+        node->segLen = getBezierPoints(prev, node);
+    else
+        clearSegment(node);
+}
+
+int createCurve(HWND hwnd, cwNode *nodes, int nodeCount, int pathKind) {
+    if (!nodes || nodeCount < 1)
+        return 1;
+    int n = nodeCount;
+    if (n >= 2) {
+        bool closed = isClosedPath(pathKind);
+        cwNode *last = &nodes[n - 1];
+        setNodeControls(&nodes[0], closed ? last : nullptr, &nodes[1], pathKind);
+        for (int i = 1; i <= n - 2; ++i)
+            setNodeControls(&nodes[i], &nodes[i - 1], &nodes[i + 1], pathKind);
+        setNodeControls(last, &nodes[n - 2], closed ? &nodes[0] : nullptr, pathKind);
+        // The closing segment is cached in node 0 and needs the last node's
+        // outVec, which did not exist yet at the first pass.
+        if (closed)
+            setNodeControls(&nodes[0], last, &nodes[1], pathKind);
+    }
+    for (int i = 0; i < n; ++i)
+        nodes[i].nodeState = NODE_UNSELECTED;
+    return 1;
+}
+
+Fixed getBezierPoints(const cwNode *start, cwNode *end) {
+    FPOINT p[4];
+    bezierPoints(start, end, p);
+    subdivide(p[0], p[1], p[2], p[3], 0, FLAT_POINTS, end->flat);
+    end->flat[FLAT_POINTS - 1] = end->pt;
+    Fixed total = 0;
+    FPOINT from = p[0];
+    for (int k = 0; k < FLAT_POINTS; ++k) {
+        const FPOINT &to = end->flat[k];
+        end->pieceLen[k] = getLength(to.x - from.x, to.y - from.y);
+        total += end->pieceLen[k];
+        from = to;
+    }
+    return total;
+}
+
+int createTopCurve(HWND hwnd, cwElement *element) {
+    if (!element || element->nodeCount < 2)
+        return 0;
+    int n = element->nodeCount;
+    BlockLock<cwNode> base(element->hBaseNodes);
+    BlockLock<cwNode> top(element->hTopNodes);
+    if (!base || !top)
+        return 0;
+    Fixed ascent = (Fixed)element->ascent << 16;
+    for (int i = 0; i < n; ++i) {
+        // Direction of travel at the node is outVec - inVec; a quarter turn
+        // to the left of it (y grows downwards) points up from the baseline.
+        getPointOnSlope(base[i].outVec, base[i].inVec, base[i].pt, ascent, -CW_HALF_PI,
+                        &top[i].pt);
+    }
+    if (element->pathKind == PATH_OPEN) {
+        // A freehand path keeps its fitted handles, scaled with each chord.
+        top[0].inVec = FPOINT{0, 0};
+        top[n - 1].outVec = FPOINT{0, 0};
+        for (int j = 0; j + 1 < n; ++j) {
+            Fixed topChord = getLength(top[j + 1].pt.x - top[j].pt.x, top[j + 1].pt.y - top[j].pt.y);
+            Fixed baseChord =
+                getLength(base[j + 1].pt.x - base[j].pt.x, base[j + 1].pt.y - base[j].pt.y);
+            // Coincident base nodes have no chord to compare: keep the handles.
+            Fixed e = baseChord ? fixdiv(topChord, baseChord) : FIXED_ONE;
+            top[j].outVec.x = fixmul(base[j].outVec.x, e);
+            top[j].outVec.y = fixmul(base[j].outVec.y, e);
+            top[j + 1].inVec.x = fixmul(base[j + 1].inVec.x, e);
+            top[j + 1].inVec.y = fixmul(base[j + 1].inVec.y, e);
+        }
+        base.unlock();
+        top.unlock();
+        reshapeCurve(hwnd, element, PATH_TOP);
+        BlockLock<cwNode> again(element->hTopNodes);
+        if (again)
+            for (int i = 0; i < n; ++i)
+                again[i].nodeState = NODE_UNSELECTED;
+        return 1;
+    }
+    createCurve(hwnd, top.get(), n, element->pathKind);
+    return 1;
+}
+
+int createDescendCurve(HWND hwnd, cwElement *element) {
+    if (!element || element->nodeCount < 2)
+        return 0;
+    int n = element->nodeCount;
+    BlockLock<cwNode> base(element->hBaseNodes);
+    BlockLock<cwNode> top(element->hTopNodes);
+    BlockLock<cwNode> desc(element->hDescNodes);
+    if (!base || !top || !desc)
+        return 0;
+    int kind = element->pathKind;
+    bool closed = isClosedPath(kind);
+    Fixed ratio = fixdiv(getBezierLength(base.get(), n), getBezierLength(top.get(), n));
+    Fixed offset = (Fixed)((element->elementFlags & 8) ? element->ascent : element->descent) << 16;
+    Fixed ascent = (Fixed)element->ascent << 16;
+
+    // Walk the top path in order of length: nodes 1 .. n - 1, then node 0
+    // (the closing segment of a closed path, only the start point otherwise).
+    Fixed acc = 0;
+    for (int step = 1; step <= n; ++step) {
+        int i = step % n;
+        for (int j = 0; j < FLAT_POINTS; ++j) {
+            if (i == 0 && !closed) {
+                j = FLAT_POINTS - 1;
+                acc = 0;
+            } else {
+                acc += top[i].pieceLen[j];
+            }
+            FPOINT t = j == FLAT_POINTS - 1 ? top[i].pt : top[i].flat[j];
+            FPOINT b;
+            findPointAtLength(fixmul(ratio, acc), base.get(), n, kind, &b);
+            FPOINT d = b;
+            // Without an ascent there is no scale for the local distance; the
+            // descender then sits on the baseline.
+            if (ascent > 0) {
+                Fixed k = fixdiv(getLength(t.x - b.x, t.y - b.y), ascent);
+                getPointOnSlope(b, t, b, fixmul(k, offset), 0.0, &d);
+            }
+            desc[i].flat[j] = d;
+            if (j == FLAT_POINTS - 1)
+                desc[i].pt = d;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        desc[i].inVec = desc[i].outVec = FPOINT{0, 0};
+        if (i == 0 && !closed) {
+            clearSegment(&desc[0]);
+            continue;
+        }
+        FPOINT from = desc[i == 0 ? n - 1 : i - 1].pt;
+        Fixed total = 0;
+        for (int j = 0; j < FLAT_POINTS; ++j) {
+            FPOINT to = desc[i].flat[j];
+            desc[i].pieceLen[j] = getLength(to.x - from.x, to.y - from.y);
+            total += desc[i].pieceLen[j];
+            from = to;
+        }
+        desc[i].segLen = total;
+    }
+    // The band around an open path reaches past its ends along the end
+    // tangents (findPointAtLength follows node 0's outVec and the last
+    // node's inVec there): give the descender's ends the directions of its
+    // end chords, which nothing else reads.
+    if (!closed) {
+        desc[0].outVec = FPOINT{desc[1].flat[0].x - desc[0].pt.x, desc[1].flat[0].y - desc[0].pt.y};
+        desc[n - 1].inVec = FPOINT{desc[n - 1].flat[FLAT_POINTS - 2].x - desc[n - 1].pt.x,
+                                   desc[n - 1].flat[FLAT_POINTS - 2].y - desc[n - 1].pt.y};
+    }
+    return 1;
+}
+
+void reshapeCurve(HWND hwnd, cwElement *element, int which) {
+    if (!element)
+        return;
+    element->flags |= ELEMENT_BOUNDS_STALE;
+    int n = element->nodeCount;
+    BlockLock<cwNode> nodes(getPathNodes(element, which));
+    if (!nodes || n < 2)
+        return;
+    if (element->pathKind == PATH_LINE) {
+        setNodeControls(&nodes[0], nullptr, &nodes[1], PATH_LINE);
+        setNodeControls(&nodes[1], &nodes[0], nullptr, PATH_LINE);
+        return;
+    }
+    for (int i = 1; i < n; ++i)
+        nodes[i].segLen = getBezierPoints(&nodes[i - 1], &nodes[i]);
+    if (isClosedPath(element->pathKind))
+        nodes[0].segLen = getBezierPoints(&nodes[n - 1], &nodes[0]);
+    else
+        // Node 0 may have owned a segment before an edit (its predecessor
+        // deleted, or an oval opened): an open path's start owns none.
+        clearSegment(&nodes[0]);
+}
+
+void showCurve(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy) {
+    if (!element || !hdc)
+        return;
+    int n = element->nodeCount;
+    BlockLock<cwNode> nodes(getPathNodes(element, which));
+    if (!nodes || n < 2)
+        return;
+    if (element->pathKind == PATH_LINE) {
+        FPOINT ends[2] = {nodes[0].pt, nodes[1].pt};
+        POINT px[2];
+        convertGlobalToBuffer(hwnd, ends, px, 2);
+        RECT clip;
+        if (!getDrawClipRegion(hwnd, hdc, &clip)) {
+            MoveTo(hdc, px[0].x + dx, px[0].y + dy);
+            LineTo(hdc, px[1].x + dx, px[1].y + dy);
+            return;
+        }
+        POINT corners[2] = {{clip.left, clip.top}, {clip.right, clip.bottom}};
+        DPtoLP(hdc, corners, 2);
+        RECT r = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+        int x1 = px[0].x + dx, y1 = px[0].y + dy, x2 = px[1].x + dx, y2 = px[1].y + dy;
+        // Wholly off one side: clipping would leave a stub along the edge.
+        if ((x1 < r.left && x2 < r.left) || (x1 > r.right && x2 > r.right) ||
+            (y1 < r.top && y2 < r.top) || (y1 > r.bottom && y2 > r.bottom))
+            return;
+        POINT a, b;
+        clipLineToRect(x1, y1, x2, y2, r, &a, &b);
+        MoveTo(hdc, a.x, a.y);
+        LineTo(hdc, b.x, b.y);
+        return;
+    }
+    for (int i = 1; i < n; ++i)
+        drawSegment(hwnd, hdc, &nodes[i - 1], &nodes[i], dx, dy);
+    if (isClosedPath(element->pathKind))
+        drawSegment(hwnd, hdc, &nodes[n - 1], &nodes[0], dx, dy);
+}
+
+void drawSegment(HWND hwnd, HDC hdc, const cwNode *start, const cwNode *end, int dx, int dy) {
+    if (!hdc || !start || !end)
+        return;
+    FPOINT p[4];
+    bezierPoints(start, end, p);
+    FPOINT pts[FLAT_POINTS + 1];
+    int count = 0, depth = 0;
+    pts[count++] = p[0];
+    drawSubdivide(p[0], p[1], p[2], p[3], &depth, pts, &count);
+    POINT px[FLAT_POINTS + 1];
+    convertGlobalToBuffer(hwnd, pts, px, count);
+    MoveTo(hdc, px[0].x + dx, px[0].y + dy);
+    for (int i = 1; i < count; ++i)
+        LineTo(hdc, px[i].x + dx, px[i].y + dy);
+}

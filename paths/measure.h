@@ -1,0 +1,68 @@
+// Path measurement and hit testing on the flattened caches of a path: its
+// length, the point and tangent at an arc length, where a reference line
+// crosses it, whether a click lies on it, and the polygon band between two
+// paths. No curve is evaluated here; everything reads the 16 chords per
+// segment that curve.h caches. Lengths and coordinates are Fixed points.
+#pragma once
+
+#include "core/fixedat.h"
+#include "core/geom.h"
+#include "model/element.h"
+#include "model/node.h"
+#include "platform/wintypes.h"
+
+// Length of the path: the sum of segLen over all nodeCount nodes (node 0 of
+// an open path holds 0, of a closed one the closing segment).
+Fixed getBezierLength(const cwNode *nodes, int nodeCount);
+
+// The point at arc length len (written to *point) and its position. Length 0
+// is node 0 exactly (0, -1). On an open path a negative length lies on the
+// extension backwards of node 0's outVec (-1, 0) and one beyond the end on
+// the extension of the last node's -inVec (-2, 0); a closed path wraps. A
+// length that lands on a node answers that node with pieceIndex -1.
+PathPos findPointAtLength(Fixed len, const cwNode *nodes, int nodeCount, int pathKind,
+                          FPOINT *point);
+
+// Two points *a and *b whose direction a -> b is the path's direction at
+// len (a chord of the flattening, or the end tangents outside an open path).
+// Answers the position findPointAtLength gave for len.
+PathPos getCurveTangent(Fixed len, const cwNode *nodes, int nodeCount, int pathKind,
+                        FPOINT *a, FPOINT *b);
+
+// Where the line through r1 and r2 crosses the path near hint (the hint's
+// segment, then its neighbours: the previous one first when the hint lies in
+// the first half of its segment). Tests the piece chords against the whole-
+// point segments r1-r2 and r1-(2 r1 - r2). Answers 1 and the crossing in
+// *point, or 0 with r2 in *point (always 0 when the hint lies off the ends of
+// an open path).
+int getReferencePoint(FPOINT r1, FPOINT r2, const cwNode *nodes, PathPos hint, int nodeCount,
+                      int pathKind, FPOINT *point);
+
+// Hit test of a click at p (whole page points) against the path: the first
+// piece within 2 points of p decides. Answers the index of the node at the
+// start of the hit segment with *offset the arc length from that node to p;
+// a hit within 3 points of either end of the segment snaps to that end's
+// node with *offset 0. Answers -1 (offset untouched) when nothing is hit.
+int isPointOnCurve(const cwNode *nodes, int nodeCount, POINT p, int pathKind, Fixed *offset);
+
+// Distance from a to p when p lies within 2 points of the segment a-b (the
+// foot is found on whole-point differences), else -1.0 (-FIXED_ONE).
+Fixed isPointOnLine(FPOINT p, FPOINT a, FPOINT b);
+
+// A polygon region (winding fill) bounding the band between path A from
+// length a0 to a1 (walked forward) and path B from b1 back to b0, sampled
+// every 24 points; paths are selectors (0 baseline, 1 top, 2 descender) of
+// the element. In whole page points when inPoints is non-zero, else in
+// window pixels of the drawing window hwnd. The caller deletes the region.
+// Answers 0 when a buffer or the region cannot be made.
+// The band's polygon in page points, as getCurveRegion makes it: path A's
+// points at a0, a0 + 24, ... and a1, then path B's at b1, b1 - 24, ... and b0.
+// Writes at most room points to out and answers how many it wrote (0 when a
+// node array cannot be locked).
+int getCurveBandPoints(const cwElement *element, int pathA, Fixed a0, Fixed a1, int pathB,
+                       Fixed b0, Fixed b1, FPOINT *out, int room);
+// Room that always holds getCurveBandPoints' answer for those lengths.
+int getCurveBandRoom(Fixed a0, Fixed a1, Fixed b0, Fixed b1);
+
+HRGN getCurveRegion(HWND hwnd, cwElement *element, int pathA, Fixed a0, Fixed a1, int pathB,
+                    Fixed b0, Fixed b1, int inPoints);

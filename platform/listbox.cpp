@@ -1,0 +1,245 @@
+// The built-in "listbox" class: a list of strings answering the LB_ messages,
+// drawn as a plain list when shown.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gdi.h"
+#include "platform/window_internal.h"
+
+namespace {
+
+// Notification codes sent to the parent with WM_COMMAND (LBS_NOTIFY).
+enum { LBN_SELCHANGE = 1, LBN_DBLCLK = 2 };
+
+struct ListBox {
+    std::vector<std::string> items;
+    int sel = -1;
+    int top = 0;  // first shown item
+};
+
+ListBox *dataOf(HWND hwnd) {
+    CWWindow *w = cwWindow(hwnd);
+    return w ? static_cast<ListBox *>(w->classData) : nullptr;
+}
+
+DWORD styleOf(HWND hwnd) {
+    CWWindow *w = cwWindow(hwnd);
+    return w ? w->style : 0;
+}
+
+int compareNoCase(const std::string &a, const std::string &b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        int ca = std::tolower((unsigned char)a[i]), cb = std::tolower((unsigned char)b[i]);
+        if (ca != cb)
+            return ca - cb;
+    }
+    return (int)a.size() - (int)b.size();
+}
+
+bool prefixNoCase(const std::string &item, const std::string &prefix) {
+    if (prefix.size() > item.size())
+        return false;
+    return compareNoCase(item.substr(0, prefix.size()), prefix) == 0;
+}
+
+// Searches after start (from the top for -1), wrapping round once.
+int find(const ListBox &lb, int start, const char *text, bool exact) {
+    if (!text)
+        return LB_ERR;
+    int n = (int)lb.items.size();
+    if (n == 0)
+        return LB_ERR;
+    std::string want = text;
+    int first = (start < 0 || start >= n) ? 0 : start + 1;
+    for (int k = 0; k < n; ++k) {
+        int i = (first + k) % n;
+        const std::string &s = lb.items[(size_t)i];
+        if (exact ? compareNoCase(s, want) == 0 : prefixNoCase(s, want))
+            return i;
+    }
+    return LB_ERR;
+}
+
+const int kLineHeight = 16;
+
+void redraw(HWND hwnd) {
+    if (!(styleOf(hwnd) & LBS_NOREDRAW))
+        InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void notify(HWND hwnd, int code) {
+    CWWindow *w = cwWindow(hwnd);
+    if (!w || !(w->style & LBS_NOTIFY))
+        return;
+    SendMessage(w->parent, WM_COMMAND, (WPARAM)w->id, MAKELPARAM(0, code));
+}
+
+void paint(HWND hwnd, ListBox &lb) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc)
+        return;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = lb.top, y = 0; i < (int)lb.items.size() && y < r.bottom; ++i, y += kLineHeight) {
+        RECT line{0, y, r.right, y + kLineHeight};
+        if (i == lb.sel) {
+            FillRect(dc, &line, (HBRUSH)GetStockObject(BLACK_BRUSH));
+            SetTextColor(dc, RGB(255, 255, 255));
+        } else {
+            SetTextColor(dc, RGB(0, 0, 0));
+        }
+        const std::string &s = lb.items[(size_t)i];
+        TextOut(dc, 2, y + 1, s.c_str(), (int)s.size());
+    }
+    EndPaint(hwnd, &ps);
+}
+
+}  // namespace
+
+LRESULT cwListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        CWWindow *w = cwWindow(hwnd);
+        if (!w)
+            return -1;
+        w->classData = new (std::nothrow) ListBox;
+        return w->classData ? 0 : -1;
+    }
+    ListBox *lb = dataOf(hwnd);
+    if (message == WM_DESTROY) {
+        if (CWWindow *w = cwWindow(hwnd))
+            w->classData = nullptr;
+        delete lb;
+        return 0;
+    }
+    if (!lb)
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    int n = (int)lb->items.size();
+    int index = (int)(intptr_t)wParam;
+    try {
+        switch (message) {
+        case LB_ADDSTRING:
+        case LB_INSERTSTRING: {
+            std::string s = lParam ? (const char *)lParam : "";
+            int at;
+            if (message == LB_ADDSTRING && (styleOf(hwnd) & LBS_SORT)) {
+                // After the equal ones: a string added twice keeps its first place.
+                auto it = std::upper_bound(lb->items.begin(), lb->items.end(), s,
+                                           [](const std::string &a, const std::string &b) {
+                                               return compareNoCase(a, b) < 0;
+                                           });
+                at = (int)(it - lb->items.begin());
+            } else if (message == LB_ADDSTRING || index == -1) {
+                at = n;
+            } else if (index < 0 || index > n) {
+                return LB_ERR;
+            } else {
+                at = index;
+            }
+            lb->items.insert(lb->items.begin() + at, s);
+            if (lb->sel >= at)
+                lb->sel++;
+            redraw(hwnd);
+            return at;
+        }
+        case LB_DELETESTRING:
+            if (index < 0 || index >= n)
+                return LB_ERR;
+            lb->items.erase(lb->items.begin() + index);
+            if (lb->sel == index)
+                lb->sel = -1;
+            else if (lb->sel > index)
+                lb->sel--;
+            redraw(hwnd);
+            return n - 1;
+        case LB_RESETCONTENT:
+            lb->items.clear();
+            lb->sel = -1;
+            lb->top = 0;
+            redraw(hwnd);
+            return 0;
+        case LB_GETCOUNT:
+            return n;
+        case LB_GETTEXT:
+            if (index < 0 || index >= n || !lParam)
+                return LB_ERR;
+            memcpy((char *)lParam, lb->items[(size_t)index].c_str(),
+                   lb->items[(size_t)index].size() + 1);
+            return (LRESULT)lb->items[(size_t)index].size();
+        case LB_GETTEXTLEN:
+            if (index < 0 || index >= n)
+                return LB_ERR;
+            return (LRESULT)lb->items[(size_t)index].size();
+        case LB_FINDSTRING:
+            return find(*lb, index, (const char *)lParam, false);
+        case LB_FINDSTRINGEXACT:
+            return find(*lb, index, (const char *)lParam, true);
+        case LB_SELECTSTRING: {
+            int i = find(*lb, index, (const char *)lParam, false);
+            if (i == LB_ERR)
+                return LB_ERR;
+            lb->sel = i;
+            redraw(hwnd);
+            return i;
+        }
+        case LB_SETCURSEL:
+            if (index < -1 || index >= n)
+                return LB_ERR;
+            lb->sel = index;
+            redraw(hwnd);
+            return index == -1 ? LB_ERR : index;
+        case LB_GETCURSEL:
+            return lb->sel;
+        case LB_SETSEL:
+            if ((int)(intptr_t)lParam < -1 || (int)(intptr_t)lParam >= n)
+                return LB_ERR;
+            lb->sel = wParam ? (int)(intptr_t)lParam : -1;
+            redraw(hwnd);
+            return 0;
+        case LB_GETSEL:
+            if (index < 0 || index >= n)
+                return LB_ERR;
+            return lb->sel == index ? 1 : 0;
+        case WM_PAINT:
+            paint(hwnd, *lb);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            int i = lb->top + GET_Y_LPARAM(lParam) / kLineHeight;
+            if (i < 0 || i >= n)
+                return 0;
+            if (i != lb->sel) {
+                lb->sel = i;
+                redraw(hwnd);
+                notify(hwnd, LBN_SELCHANGE);
+            }
+            if (message == WM_LBUTTONDBLCLK)
+                notify(hwnd, LBN_DBLCLK);
+            return 0;
+        }
+        case WM_VSCROLL: {
+            int code = LOWORD(wParam), pos = lb->top;
+            if (code == SB_LINEUP || code == SB_PAGEUP)
+                pos -= code == SB_LINEUP ? 1 : 8;
+            else if (code == SB_LINEDOWN || code == SB_PAGEDOWN)
+                pos += code == SB_LINEDOWN ? 1 : 8;
+            else if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK)
+                pos = LOWORD((uintptr_t)lParam);
+            lb->top = std::clamp(pos, 0, std::max(0, n - 1));
+            SetScrollRange(hwnd, SB_VERT, 0, std::max(0, n - 1), FALSE);
+            SetScrollPos(hwnd, SB_VERT, lb->top, TRUE);
+            redraw(hwnd);
+            return 0;
+        }
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
+        }
+    } catch (...) {
+        return LB_ERRSPACE;
+    }
+}

@@ -1,0 +1,237 @@
+// A small running program for the document tests: a main window holding a
+// MainED with the start-up defaults, the toolbox and a 600 x 400 drawing
+// window scrolled to the canvas corner (page point (0, 0) is pixel (0, 0),
+// 4/3 pixel per point), message boxes recorded. Elements are made the way
+// the path tools make them: a baseline node array with its caches built,
+// handed to createElement.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/fixedat.h"
+#include "core/mained.h"
+#include "core/memory.h"
+#include "model/document.h"
+#include "model/element.h"
+#include "model/node.h"
+#include "model/outline.h"
+#include "paths/curve.h"
+#include "platform/gdi.h"
+#include "platform/hooks.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+#include "resources/resources.h"
+#include "view/draw.h"
+#include "view/toolbox.h"
+
+namespace modeltest {
+
+inline Fixed fx(double v) { return (Fixed)std::lround(v * 65536.0); }
+inline double dbl(Fixed v) { return v / 65536.0; }
+
+struct XY {
+    double x, y;
+};
+
+inline LRESULT testMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_CREATE: {
+        HGLOBAL h = floatalloc(sizeof(MainED));
+        if (!h)
+            return -1;
+        SetWindowWord(hwnd, 0, h);
+        BlockLock<MainED> ed(h);
+        ed->hwndMain = hwnd;
+        ed->hInstance = cwProgramInstance();
+        ed->pageRect[0] = 486 << 16;
+        ed->pageRect[1] = 396 << 16;
+        ed->pageRect[2] = 1098 << 16;
+        ed->pageRect[3] = 1188 << 16;
+        ed->printOffset[0] = ed->printOffset[1] = 18 << 16;
+        ed->gridSpacing = 0.25;
+        ed->defaultWeight = 400;
+        strcpy(ed->defaultFaceName, "Times");
+        ed->defaultSize = 48;
+        ed->defaultColor[0] = ed->defaultColor[1] = ed->defaultColor[2] = 100;
+        return 0;
+    }
+    case WM_DESTROY: {
+        deleteDocument(hwnd);
+        floatfree((HGLOBAL)GetWindowWord(hwnd, 0));
+        SetWindowWord(hwnd, 0, 0);
+        return 0;
+    }
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// One element's record and the bytes of its three paths.
+struct ElementImage {
+    cwElement record;
+    std::vector<cwNode> paths[3];
+};
+
+class ModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerCurvewiseResources();
+        LoadString(cwProgramInstance(), 181, memoryMessage, sizeof memoryMessage);
+        cwHookRecordMessageBoxes(true);
+        cwHookClearMessageBoxes();
+        cwHookFailAllocation(0);
+        registerClass("CWmodelTestMain", testMainProc, 0);
+        registerClass("CWtoolboxClass", ToolWndProc, CS_DBLCLKS);
+        registerClass("CWdrawClass", DrawWndProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_OWNDC);
+        main_ = CreateWindow("CWmodelTestMain", "model test",
+                             WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN, 0, 0,
+                             700, 500, 0, 0, cwProgramInstance(), nullptr);
+        ASSERT_NE(nullptr, main_);
+        draw_ = CreateWindow("CWdrawClass", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 600,
+                             400, main_, (HMENU)(uintptr_t)5, cwProgramInstance(), nullptr);
+        toolbox_ = CreateWindow("CWtoolboxClass", "", WS_CHILD, 0, 0, 34, 200, main_,
+                                (HMENU)(uintptr_t)0, cwProgramInstance(), nullptr);
+        ASSERT_NE(nullptr, draw_);
+        ASSERT_NE(nullptr, toolbox_);
+        {
+            MainEDLock ed(main_);
+            ed->hwndDraw = draw_;
+            ed->hwndToolbox = toolbox_;
+        }
+        ShowWindow(main_, SW_SHOW);
+        setScrollOffsets(draw_, 0, 0);
+        cwHookPump();
+    }
+    void TearDown() override {
+        cwHookFailAllocation(0);
+        if (main_ && IsWindow(main_))
+            DestroyWindow(main_);
+        cwHookPump();
+        for (const char *c : {"CWdrawClass", "CWtoolboxClass", "CWmodelTestMain"})
+            UnregisterClass(c, cwProgramInstance());
+        cwHookRecordMessageBoxes(false);
+    }
+
+    static void registerClass(const char *name, WNDPROC proc, UINT style) {
+        WNDCLASS wc = {};
+        wc.style = style;
+        wc.lpfnWndProc = proc;
+        wc.cbWndExtra = 2;
+        wc.hInstance = cwProgramInstance();
+        wc.hCursor = LoadCursor(0, IDC_ARROW);
+        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+        wc.lpszClassName = name;
+        ASSERT_TRUE(RegisterClass(&wc));
+    }
+
+    // A baseline node array as a path tool hands it over: points placed,
+    // control vectors and caches built by the smoothing rule.
+    static HGLOBAL baseline(const std::vector<XY> &points, int kind) {
+        HGLOBAL h = floatalloc((DWORD)(points.size() * sizeof(cwNode)));
+        BlockLock<cwNode> nodes(h);
+        for (size_t i = 0; i < points.size(); ++i)
+            nodes[i].pt = FPOINT{fx(points[i].x), fx(points[i].y)};
+        createCurve(0, nodes.get(), (int)points.size(), kind);
+        return h;
+    }
+    int create(const std::vector<XY> &points, int kind) {
+        return createElement(draw_, baseline(points, kind), (int)points.size(), kind);
+    }
+    int line(double x1, double y1, double x2, double y2) {
+        return create({{x1, y1}, {x2, y2}}, PATH_LINE);
+    }
+    // Four nodes on the axes of an ellipse, clockwise on the screen from the right.
+    int oval(double cx, double cy, double rx, double ry) {
+        return create({{cx + rx, cy}, {cx, cy + ry}, {cx - rx, cy}, {cx, cy - ry}}, PATH_OVAL);
+    }
+    // A freehand-like wave of n nodes from x0 spaced dx apart.
+    int wave(double x0, double y0, double dx, int n) {
+        std::vector<XY> pts;
+        for (int i = 0; i < n; ++i)
+            pts.push_back({x0 + i * dx, y0 + (i % 2 ? -15.0 : 15.0)});
+        return create(pts, PATH_OPEN);
+    }
+
+    int count() {
+        MainEDLock ed(draw_);
+        return ed->elementCount;
+    }
+    ElementImage image(int index) {
+        ElementImage out;
+        ElementsLock lock(draw_);
+        cwElement *e = lock.at(index);
+        EXPECT_NE(nullptr, e);
+        if (!e)
+            return out;
+        out.record = *e;
+        const HGLOBAL h[3] = {e->hBaseNodes, e->hTopNodes, e->hDescNodes};
+        for (int p = 0; p < 3; ++p) {
+            out.paths[p].resize(e->nodeCount);
+            BlockLock<cwNode> nodes(h[p]);
+            memcpy(out.paths[p].data(), nodes.get(), e->nodeCount * sizeof(cwNode));
+        }
+        return out;
+    }
+    std::vector<ElementImage> document() {
+        std::vector<ElementImage> all;
+        for (int i = 0; i < count(); ++i)
+            all.push_back(image(i));
+        return all;
+    }
+    // Same nodes byte for byte, same records apart from the node handles.
+    static void expectSameDocument(const std::vector<ElementImage> &a,
+                                   const std::vector<ElementImage> &b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            cwElement ra = a[i].record, rb = b[i].record;
+            ra.hBaseNodes = ra.hTopNodes = ra.hDescNodes = 0;
+            rb.hBaseNodes = rb.hTopNodes = rb.hDescNodes = 0;
+            ra.flags &= (WORD)~ELEMENT_OUTLINE_SHOWN;
+            rb.flags &= (WORD)~ELEMENT_OUTLINE_SHOWN;
+            EXPECT_EQ(0, memcmp(&ra, &rb, sizeof ra)) << "record " << i;
+            for (int p = 0; p < 3; ++p) {
+                ASSERT_EQ(a[i].paths[p].size(), b[i].paths[p].size());
+                EXPECT_EQ(0, memcmp(a[i].paths[p].data(), b[i].paths[p].data(),
+                                    a[i].paths[p].size() * sizeof(cwNode)))
+                    << "element " << i << " path " << p;
+            }
+        }
+    }
+
+    // Runs f on element index inside the locked array.
+    template <class F>
+    void with(int index, F f) {
+        ElementsLock lock(draw_);
+        cwElement *e = lock.at(index);
+        ASSERT_NE(nullptr, e);
+        f(e);
+    }
+    void setSelected(int index, int state) {
+        with(index, [&](cwElement *e) { e->selected = (int16_t)state; });
+    }
+    void setTool(int tool) { wChangeTool(toolbox_, tool); }
+    int boxes() { return (int)cwHookMessageBoxes().size(); }
+
+    std::vector<uint32_t> pixels() { return cwHookWindowPixels(draw_, &w_, &h_); }
+    // Pixels of a settled window: every pending paint done.
+    std::vector<uint32_t> settledPixels() {
+        cwHookPump();
+        return pixels();
+    }
+    uint32_t at(const std::vector<uint32_t> &px, int x, int y) const {
+        return px[(size_t)y * w_ + x] & 0xFFFFFF;
+    }
+    // The window pixel of a page point (the view is scrolled to the corner).
+    static POINT pixelOf(double x, double y) {
+        return POINT{(int)std::lround(x * 4 / 3), (int)std::lround(y * 4 / 3)};
+    }
+
+    HWND main_ = 0, draw_ = 0, toolbox_ = 0;
+    int w_ = 0, h_ = 0;
+};
+
+}  // namespace modeltest

@@ -1,0 +1,233 @@
+#include "paths/curve.h"
+
+#include <gtest/gtest.h>
+
+#include "paths/measure.h"
+#include "tests/paths/path_fixture.h"
+
+namespace {
+
+const double kRaw = 1.0 / 65536.0;
+
+// ---- smoothing rule ----
+
+struct DivisorCase {
+    int kind;
+    double divisor;
+};
+
+class SmoothingDivisor : public ::testing::TestWithParam<DivisorCase> {};
+
+TEST_P(SmoothingDivisor, HandlesAreTheNeighbourChordOverTheDivisor) {
+    const DivisorCase &c = GetParam();
+    cwNode prev{}, node{}, next{};
+    prev.pt = FPOINT{fx(0), fx(0)};
+    node.pt = FPOINT{fx(100), fx(0)};
+    next.pt = FPOINT{fx(210), fx(70)};
+    setNodeControls(&node, &prev, &next, c.kind);
+    EXPECT_NEAR(-210 / c.divisor, dbl(node.inVec.x), kRaw);
+    EXPECT_NEAR(-70 / c.divisor, dbl(node.inVec.y), kRaw);
+    EXPECT_NEAR(210 / c.divisor, dbl(node.outVec.x), kRaw);
+    EXPECT_NEAR(70 / c.divisor, dbl(node.outVec.y), kRaw);
+
+    // Without neighbours the node's own point stands in and the missing
+    // handle is zero; without a previous node there is no segment.
+    cwNode lone{};
+    lone.pt = node.pt;
+    lone.segLen = 123;
+    lone.pieceLen[4] = 77;
+    setNodeControls(&lone, nullptr, &next, c.kind);
+    EXPECT_EQ(0, lone.inVec.x);
+    EXPECT_EQ(0, lone.inVec.y);
+    EXPECT_NEAR(110 / c.divisor, dbl(lone.outVec.x), kRaw);
+    EXPECT_EQ(0, lone.segLen);
+    EXPECT_EQ(0, lone.pieceLen[4]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SmoothingDivisor,
+                         ::testing::Values(DivisorCase{PATH_LINE, 3.0}, DivisorCase{PATH_OVAL, 3.5},
+                                           DivisorCase{PATH_OPEN, 8.0},
+                                           DivisorCase{PATH_CLOSED, 8.0}));
+
+TEST(CreateCurve, LineHasHandlesAtTheThirdsAndItsChordLength) {
+    std::vector<cwNode> n = makePath({{100, 100}, {400, 100}}, PATH_LINE);
+    EXPECT_EQ(fx(100), n[0].outVec.x);
+    EXPECT_EQ(0, n[0].outVec.y);
+    EXPECT_EQ(fx(-100), n[1].inVec.x);
+    EXPECT_EQ(0, n[0].segLen);
+    EXPECT_NEAR(300.0, dbl(n[1].segLen), 0.01);
+    for (const cwNode &node : n)
+        EXPECT_EQ(0, node.nodeState);
+}
+
+TEST(CreateCurve, OvalHandlesAreTwoRadiiOverThreeAndAHalf) {
+    const double r = 70;
+    std::vector<cwNode> n =
+        makePath({{200 + r, 200}, {200, 200 + r}, {200 - r, 200}, {200, 200 - r}}, PATH_OVAL);
+    for (const cwNode &node : n) {
+        EXPECT_NEAR(2 * r / 3.5, std::hypot(dbl(node.outVec.x), dbl(node.outVec.y)), 1e-3);
+        EXPECT_NEAR(2 * r / 3.5, std::hypot(dbl(node.inVec.x), dbl(node.inVec.y)), 1e-3);
+    }
+}
+
+// The closing segment is cached in node 0 and must be flattened with the last
+// node's final outVec (node 0 is smoothed a second time for that).
+TEST(CreateCurve, ClosedPathNodeZeroOwnsTheFinishedClosingSegment) {
+    std::vector<cwNode> n = makePath({{100, 100}, {300, 80}, {320, 260}, {90, 300}}, PATH_CLOSED);
+    cwNode check = n[0];
+    Fixed len = getBezierPoints(&n[3], &check);
+    EXPECT_EQ(len, n[0].segLen);
+    EXPECT_GT(n[0].segLen, 0);
+    EXPECT_EQ(0, std::memcmp(check.flat, n[0].flat, sizeof check.flat));
+    Fixed total = 0;
+    for (const cwNode &node : n)
+        total += node.segLen;
+    EXPECT_EQ(total, getBezierLength(n.data(), 4));
+    EXPECT_GT(dbl(total), dbl(total - n[0].segLen));
+}
+
+// ---- flattening ----
+
+struct FlatCase {
+    const char *name;
+    std::vector<XY> points;
+    int kind;
+};
+
+class Flattening : public ::testing::TestWithParam<FlatCase> {};
+
+TEST_P(Flattening, CachesDescribeEverySegment) {
+    const FlatCase &c = GetParam();
+    std::vector<cwNode> n = makePath(c.points, c.kind);
+    int count = (int)n.size();
+    bool closed = isClosedPath(c.kind);
+    if (!closed) {
+        EXPECT_EQ(0, n[0].segLen);
+        for (Fixed p : n[0].pieceLen)
+            EXPECT_EQ(0, p);
+    }
+    for (int k = closed ? 0 : 1; k < count; ++k) {
+        const cwNode &start = n[k == 0 ? count - 1 : k - 1];
+        const cwNode &end = n[k];
+        EXPECT_EQ(end.pt.x, end.flat[15].x) << k;
+        EXPECT_EQ(end.pt.y, end.flat[15].y) << k;
+        Fixed sum = 0;
+        for (Fixed p : end.pieceLen)
+            sum += p;
+        EXPECT_EQ(sum, end.segLen) << k;
+        // flat[j] lies at parameter (j + 1) / 16, to the rounding of the
+        // halvings (a few raw units per level).
+        for (int j = 0; j < 15; ++j) {
+            XY want = cubicAt(start, end, (j + 1) / 16.0);
+            EXPECT_NEAR(want.x, dbl(end.flat[j].x), 1e-3) << k << " " << j;
+            EXPECT_NEAR(want.y, dbl(end.flat[j].y), 1e-3) << k << " " << j;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, Flattening,
+    ::testing::Values(FlatCase{"line", {{100, 100}, {400, 100}}, PATH_LINE},
+                      FlatCase{"open", {{10, 10}, {120, 300}, {260, 40}, {500, 500}}, PATH_OPEN},
+                      FlatCase{"oval", {{300, 200}, {200, 300}, {100, 200}, {200, 100}}, PATH_OVAL},
+                      FlatCase{"closed", {{0, 0}, {90, -40}, {50, 80}}, PATH_CLOSED}),
+    [](const ::testing::TestParamInfo<FlatCase> &i) { return std::string(i.param.name); });
+
+// Midpoints are a + ((b - a) >> 1): the half difference rounds towards minus
+// infinity, which a division by 2 would not.
+TEST(Flattening, MidpointsRoundTowardsMinusInfinity) {
+    cwNode start{}, end{};
+    start.outVec = FPOINT{-1, 1};
+    getBezierPoints(&start, &end);
+    // x: P = 0, -1, 0, 0 raw gives -1 at t = 1/2; y: P = 0, 1, 0, 0 gives 0.
+    EXPECT_EQ(-1, end.flat[7].x);
+    EXPECT_EQ(0, end.flat[7].y);
+    EXPECT_EQ(0, end.flat[15].x);
+}
+
+// ---- top and descender paths ----
+
+struct OffsetCase {
+    const char *name;
+    std::vector<XY> points;
+    WORD flags;
+    double topY, descY;  // where a horizontal baseline's companions lie
+};
+
+class CompanionPaths : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(CompanionPaths, LieAscentAboveAndDescentBelow) {
+    const OffsetCase &c = GetParam();
+    TestElement t(c.points, PATH_LINE, 30, 10, c.flags);
+    std::vector<cwNode> base = t.nodes(0), top = t.nodes(1), desc = t.nodes(2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(dbl(base[i].pt.x), dbl(top[i].pt.x), 1e-3);
+        EXPECT_NEAR(c.topY, dbl(top[i].pt.y), 1e-3);
+        EXPECT_NEAR(dbl(base[i].pt.x), dbl(desc[i].pt.x), 1e-2);
+        EXPECT_NEAR(c.descY, dbl(desc[i].pt.y), 1e-2);
+    }
+    for (int j = 0; j < 16; ++j)
+        EXPECT_NEAR(c.descY, dbl(desc[1].flat[j].y), 1e-2) << j;
+    EXPECT_EQ(0, desc[0].segLen);
+    EXPECT_NEAR(300.0, dbl(desc[1].segLen), 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CompanionPaths,
+    ::testing::Values(OffsetCase{"leftToRight", {{100, 100}, {400, 100}}, 0, 70, 110},
+                      OffsetCase{"rightToLeft", {{400, 100}, {100, 100}}, 0, 130, 90},
+                      OffsetCase{"bit3UsesAscent", {{100, 100}, {400, 100}}, 8, 70, 130}),
+    [](const ::testing::TestParamInfo<OffsetCase> &i) { return std::string(i.param.name); });
+
+// A freehand top path keeps the baseline's handles, scaled by each chord.
+TEST(CreateTopCurve, OpenPathScalesTheBaselineHandles) {
+    TestElement t({{100, 200}, {200, 100}, {300, 200}}, PATH_OPEN, 20);
+    std::vector<cwNode> base = t.nodes(0), top = t.nodes(1);
+    for (int j = 0; j < 2; ++j) {
+        double e = std::hypot(dbl(top[j + 1].pt.x - top[j].pt.x), dbl(top[j + 1].pt.y - top[j].pt.y)) /
+                   std::hypot(dbl(base[j + 1].pt.x - base[j].pt.x),
+                              dbl(base[j + 1].pt.y - base[j].pt.y));
+        EXPECT_NEAR(dbl(base[j].outVec.x) * e, dbl(top[j].outVec.x), 1e-3);
+        EXPECT_NEAR(dbl(base[j + 1].inVec.y) * e, dbl(top[j + 1].inVec.y), 1e-3);
+    }
+    // The apex's direction is horizontal: its top node sits 20 points above.
+    EXPECT_NEAR(200, dbl(top[1].pt.x), 1e-3);
+    EXPECT_NEAR(80, dbl(top[1].pt.y), 1e-3);
+    EXPECT_EQ(top[2].pt.x, top[2].flat[15].x);
+}
+
+// ---- reshaping ----
+
+TEST(ReshapeCurve, LineGetsItsHandlesBackAndMarksTheBoundsStale) {
+    TestElement t({{0, 0}, {300, 0}}, PATH_LINE);
+    std::vector<cwNode> base = t.nodes(0);
+    base[1].pt = FPOINT{fx(0), fx(300)};
+    t.setNodes(0, base);
+    t.e.flags = 0;
+    reshapeCurve(0, &t.e, 0);
+    base = t.nodes(0);
+    EXPECT_EQ(fx(100), base[0].outVec.y);
+    EXPECT_EQ(0, base[0].outVec.x);
+    EXPECT_EQ(fx(-100), base[1].inVec.y);
+    EXPECT_EQ(base[1].pt.y, base[1].flat[15].y);
+    EXPECT_NEAR(300, dbl(base[1].segLen), 0.01);
+    EXPECT_TRUE(t.e.flags & ELEMENT_BOUNDS_STALE);
+}
+
+// Once the old first node is gone, the new first node of an open path still
+// carries the cache of its former segment; it must not count in the length.
+TEST(ReshapeCurve, OpenPathStartOwnsNoSegment) {
+    TestElement t({{0, 0}, {100, 50}, {200, 0}}, PATH_OPEN);
+    std::vector<cwNode> base = t.nodes(0);
+    base[0].segLen = fx(55);
+    base[0].pieceLen[3] = fx(55);
+    base[2].outVec = FPOINT{fx(5), fx(5)};  // free handles are kept
+    t.setNodes(0, base);
+    reshapeCurve(0, &t.e, 0);
+    base = t.nodes(0);
+    EXPECT_EQ(0, base[0].segLen);
+    EXPECT_EQ(0, base[0].pieceLen[3]);
+    EXPECT_EQ(fx(5), base[2].outVec.x);
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+// Primitives and binary raster operations on a colour memory bitmap.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/platform/gdi_surface.h"
+
+namespace {
+
+const uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000;
+
+void drawFigure(HDC dc) {
+    MoveToEx(dc, 2, 3, nullptr);
+    LineTo(dc, 40, 17);
+    LineTo(dc, 5, 35);
+    POINT tri[] = {{10, 10}, {30, 12}, {18, 30}};
+    Polygon(dc, tri, 3);
+    Rectangle(dc, 4, 4, 25, 20);
+    Ellipse(dc, 12, 8, 38, 36);
+    POINT pp[] = {{1, 1}, {20, 1}, {20, 20}, {1, 20}, {5, 5}, {15, 5}, {15, 15}, {5, 15}};
+    int counts[] = {4, 4};
+    PolyPolygon(dc, pp, counts, 2);
+    POINT line[] = {{0, 39}, {39, 0}, {39, 39}, {0, 0}};
+    Polyline(dc, line, 4);
+}
+
+struct PenCase {
+    const char *name;
+    int style;
+    int width;
+    int bkMode;
+};
+
+class NotXorTwice : public ::testing::TestWithParam<PenCase> {};
+
+TEST_P(NotXorTwice, LeavesThePixelsAsTheyWere) {
+    GdiSurface s(40, 40);
+    s.fillVaried();
+    auto before = s.pixels();
+    HPEN pen = CreatePen(GetParam().style, GetParam().width, RGB(200, 30, 90));
+    HBRUSH brush = CreateHatchBrush(HS_DIAGCROSS, RGB(10, 200, 70));
+    HGDIOBJ oldPen = SelectObject(s.dc, pen);
+    HGDIOBJ oldBrush = SelectObject(s.dc, brush);
+    SetBkMode(s.dc, GetParam().bkMode);
+    SetROP2(s.dc, R2_NOTXORPEN);
+    drawFigure(s.dc);
+    EXPECT_NE(s.pixels(), before);
+    drawFigure(s.dc);
+    EXPECT_EQ(s.pixels(), before);
+    SelectObject(s.dc, oldPen);
+    SelectObject(s.dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pens, NotXorTwice,
+                         ::testing::Values(PenCase{"thin", PS_SOLID, 0, OPAQUE},
+                                           PenCase{"wide", PS_SOLID, 5, OPAQUE},
+                                           PenCase{"dotted_opaque", PS_DOT, 1, OPAQUE},
+                                           PenCase{"dashed_transparent", PS_DASH, 1, TRANSPARENT},
+                                           PenCase{"insideframe", PS_INSIDEFRAME, 3, OPAQUE}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Each binary operation as its definition on (pen, destination) bits.
+struct Rop2Case {
+    int rop;
+    std::function<uint32_t(uint32_t, uint32_t)> f;
+};
+
+TEST(Rop2, EveryCodeOnPenAndBrush) {
+    const Rop2Case cases[] = {
+        {R2_BLACK, [](uint32_t, uint32_t) { return 0u; }},
+        {R2_NOTMERGEPEN, [](uint32_t p, uint32_t d) { return ~(p | d); }},
+        {R2_MASKNOTPEN, [](uint32_t p, uint32_t d) { return ~p & d; }},
+        {R2_NOTCOPYPEN, [](uint32_t p, uint32_t) { return ~p; }},
+        {R2_MASKPENNOT, [](uint32_t p, uint32_t d) { return p & ~d; }},
+        {R2_NOT, [](uint32_t, uint32_t d) { return ~d; }},
+        {R2_XORPEN, [](uint32_t p, uint32_t d) { return p ^ d; }},
+        {R2_NOTMASKPEN, [](uint32_t p, uint32_t d) { return ~(p & d); }},
+        {R2_MASKPEN, [](uint32_t p, uint32_t d) { return p & d; }},
+        {R2_NOTXORPEN, [](uint32_t p, uint32_t d) { return ~(p ^ d); }},
+        {R2_NOP, [](uint32_t, uint32_t d) { return d; }},
+        {R2_MERGENOTPEN, [](uint32_t p, uint32_t d) { return ~p | d; }},
+        {R2_COPYPEN, [](uint32_t p, uint32_t) { return p; }},
+        {R2_MERGEPENNOT, [](uint32_t p, uint32_t d) { return p | ~d; }},
+        {R2_MERGEPEN, [](uint32_t p, uint32_t d) { return p | d; }},
+        {R2_WHITE, [](uint32_t, uint32_t) { return 0xFFFFFFu; }},
+    };
+    const uint32_t pens[] = {0x0F33C5, 0xFFFFFF, 0x000000};
+    const uint32_t dests[] = {0x5A0FF0, 0x000000, 0xFFFFFF, 0x123456};
+    for (const auto &c : cases) {
+        for (uint32_t pen : pens) {
+            for (uint32_t dst : dests) {
+                GdiSurface s(4, 2);
+                for (int x = 0; x < 4; x++)
+                    for (int y = 0; y < 2; y++)
+                        s.setPx(x, y, dst);
+                COLORREF cr = RGB(pen >> 16, (pen >> 8) & 0xFF, pen & 0xFF);
+                HPEN hp = CreatePen(PS_SOLID, 0, cr);
+                HBRUSH hb = CreateSolidBrush(cr);
+                HGDIOBJ op = SelectObject(s.dc, hp);
+                SetROP2(s.dc, c.rop);
+                MoveToEx(s.dc, 0, 0, nullptr);
+                LineTo(s.dc, 1, 0);  // pixel (0, 0) only
+                SelectObject(s.dc, GetStockObject(NULL_PEN));
+                HGDIOBJ ob = SelectObject(s.dc, hb);
+                Rectangle(s.dc, 0, 1, 2, 3);  // null pen: pixel (0, 1) only
+                uint32_t want = c.f(pen, dst) & 0xFFFFFF;
+                EXPECT_EQ(s.px(0, 0), want) << "pen rop " << c.rop << " pen " << std::hex << pen << " dst " << dst;
+                EXPECT_EQ(s.px(0, 1), want) << "brush rop " << c.rop << " pen " << std::hex << pen << " dst " << dst;
+                EXPECT_EQ(s.px(1, 0), dst);
+                EXPECT_EQ(s.px(1, 1), dst);
+                SelectObject(s.dc, op);
+                SelectObject(s.dc, ob);
+                DeleteObject(hp);
+                DeleteObject(hb);
+            }
+        }
+    }
+}
+
+struct LineCase {
+    int x0, y0, x1, y1;
+};
+
+class LineEnds : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineEnds, LineToLeavesOutTheEndPoint) {
+    const LineCase c = GetParam();
+    GdiSurface s(24, 24);
+    MoveToEx(s.dc, c.x0, c.y0, nullptr);
+    LineTo(s.dc, c.x1, c.y1);
+    EXPECT_EQ(s.px(c.x0, c.y0), kBlack);
+    EXPECT_EQ(s.px(c.x1, c.y1), kWhite);
+    int steps = std::max(std::abs(c.x1 - c.x0), std::abs(c.y1 - c.y0));
+    EXPECT_EQ(s.count(kBlack), steps);
+    POINT cur{0, 0};
+    MoveToEx(s.dc, 0, 0, &cur);
+    EXPECT_EQ(cur.x, c.x1);
+    EXPECT_EQ(cur.y, c.y1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, LineEnds,
+                         ::testing::Values(LineCase{2, 5, 15, 5}, LineCase{15, 5, 2, 5},
+                                           LineCase{7, 1, 7, 20}, LineCase{3, 3, 18, 18},
+                                           LineCase{20, 2, 4, 9}, LineCase{5, 20, 9, 2}));
+
+TEST(Rectangle, FramesAndFillsLeftTopToRightBottomMinusOne) {
+    GdiSurface s(12, 12);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(s.dc, red);
+    Rectangle(s.dc, 2, 3, 8, 7);
+    for (int y = 0; y < 12; y++) {
+        for (int x = 0; x < 12; x++) {
+            bool inside = x >= 2 && x <= 7 && y >= 3 && y <= 6;
+            bool edge = inside && (x == 2 || x == 7 || y == 3 || y == 6);
+            uint32_t want = !inside ? kWhite : edge ? kBlack : kRed;
+            ASSERT_EQ(s.px(x, y), want) << x << "," << y;
+        }
+    }
+    SelectObject(s.dc, old);
+    DeleteObject(red);
+}
+
+TEST(Rectangle, NullPenFillsOneLessOnRightAndBottom) {
+    GdiSurface s(12, 12);
+    SelectObject(s.dc, GetStockObject(NULL_PEN));
+    SelectObject(s.dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(s.dc, 2, 3, 8, 7);
+    EXPECT_EQ(s.count(kBlack), 5 * 3);
+    EXPECT_EQ(s.px(2, 3), kBlack);
+    EXPECT_EQ(s.px(6, 5), kBlack);
+    EXPECT_EQ(s.px(7, 5), kWhite);
+    EXPECT_EQ(s.px(6, 6), kWhite);
+    SelectObject(s.dc, GetStockObject(BLACK_PEN));
+    SelectObject(s.dc, GetStockObject(WHITE_BRUSH));
+}
+
+TEST(FillRect, CoversTheRectangleWhateverTheRop) {
+    GdiSurface s(10, 10);
+    SetROP2(s.dc, R2_NOP);
+    RECT r{1, 2, 6, 4};
+    FillRect(s.dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(s.count(kBlack), 5 * 2);
+    EXPECT_EQ(s.px(1, 2), kBlack);
+    EXPECT_EQ(s.px(5, 3), kBlack);
+    EXPECT_EQ(s.px(6, 3), kWhite);
+    EXPECT_EQ(s.px(5, 4), kWhite);
+}
+
+TEST(FrameAndInvertRect, TouchOnlyTheirPixels) {
+    GdiSurface s(10, 10);
+    RECT r{1, 1, 6, 5};
+    FrameRect(s.dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(s.count(kBlack), 2 * 5 + 2 * 2);
+    EXPECT_EQ(s.px(3, 3), kWhite);
+    InvertRect(s.dc, &r);
+    EXPECT_EQ(s.px(3, 3), kBlack);
+    EXPECT_EQ(s.px(1, 1), kWhite);
+    EXPECT_EQ(s.px(6, 5), kWhite);
+}
+
+TEST(Polygon, FillModesDifferWhereThePolygonOverlapsItself) {
+    // a pentagram: its centre is wound twice
+    POINT star[] = {{20, 2}, {31, 36}, {2, 14}, {38, 14}, {9, 36}};
+    int centre[2] = {};
+    for (int mode : {ALTERNATE, WINDING}) {
+        GdiSurface s(40, 40);
+        SelectObject(s.dc, GetStockObject(NULL_PEN));
+        SelectObject(s.dc, GetStockObject(BLACK_BRUSH));
+        SetPolyFillMode(s.dc, mode);
+        Polygon(s.dc, star, 5);
+        centre[mode - 1] = s.px(20, 20) == kBlack;
+        EXPECT_EQ(s.px(20, 5), kBlack) << "a point of the star is filled in both modes";
+        EXPECT_EQ(s.px(2, 36), kWhite);
+        SelectObject(s.dc, GetStockObject(BLACK_PEN));
+        SelectObject(s.dc, GetStockObject(WHITE_BRUSH));
+    }
+    EXPECT_FALSE(centre[0]);
+    EXPECT_TRUE(centre[1]);
+}
+
+TEST(Polygon, OutlineReachesEveryVertex) {
+    GdiSurface s(14, 14);
+    SelectObject(s.dc, GetStockObject(NULL_BRUSH));
+    POINT sq[] = {{1, 1}, {10, 1}, {10, 10}, {1, 10}};
+    Polygon(s.dc, sq, 4);
+    EXPECT_EQ(s.px(10, 10), kBlack);
+    EXPECT_EQ(s.px(1, 10), kBlack);
+    EXPECT_EQ(s.px(11, 10), kWhite);
+    EXPECT_EQ(s.count(kBlack), 4 * 9);
+    SelectObject(s.dc, GetStockObject(WHITE_BRUSH));
+}
+
+TEST(Polygon, FillCoversPixelCentresInside) {
+    GdiSurface s(14, 14);
+    SelectObject(s.dc, GetStockObject(NULL_PEN));
+    SelectObject(s.dc, GetStockObject(BLACK_BRUSH));
+    POINT sq[] = {{2, 2}, {9, 2}, {9, 6}, {2, 6}};
+    Polygon(s.dc, sq, 4);
+    EXPECT_EQ(s.count(kBlack), 7 * 4);
+    EXPECT_EQ(s.px(8, 5), kBlack);
+    EXPECT_EQ(s.px(9, 5), kWhite);
+    SelectObject(s.dc, GetStockObject(BLACK_PEN));
+    SelectObject(s.dc, GetStockObject(WHITE_BRUSH));
+}
+
+TEST(Ellipse, IsSymmetricAndInsideItsBox) {
+    GdiSurface s(24, 20);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(s.dc, red);
+    Ellipse(s.dc, 2, 3, 21, 16);
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 24; x++) {
+            if (x < 2 || x > 20 || y < 3 || y > 15) {
+                ASSERT_EQ(s.px(x, y), kWhite) << x << "," << y;
+            }
+            // mirror about the box centre: x -> 22 - x, y -> 18 - y
+            if (x >= 2 && x <= 20 && y >= 3 && y <= 15) {
+                ASSERT_EQ(s.px(x, y), s.px(22 - x, y)) << x << "," << y;
+                ASSERT_EQ(s.px(x, y), s.px(x, 18 - y)) << x << "," << y;
+            }
+        }
+    EXPECT_EQ(s.px(11, 9), kRed);
+    EXPECT_EQ(s.px(2, 9), kBlack);
+    EXPECT_EQ(s.px(20, 9), kBlack);
+    EXPECT_EQ(s.px(11, 3), kBlack);
+    EXPECT_EQ(s.px(2, 3), kWhite);
+    // the frame is closed: no interior pixel touches the outside
+    for (int y = 1; y < 19; y++)
+        for (int x = 1; x < 23; x++)
+            if (s.px(x, y) == kRed) {
+                ASSERT_NE(s.px(x - 1, y), kWhite);
+                ASSERT_NE(s.px(x + 1, y), kWhite);
+                ASSERT_NE(s.px(x, y - 1), kWhite);
+                ASSERT_NE(s.px(x, y + 1), kWhite);
+            }
+    SelectObject(s.dc, old);
+    DeleteObject(red);
+}
+
+TEST(Pens, WidePenIsCentredOnTheLine) {
+    GdiSurface s(20, 20);
+    HPEN pen = CreatePen(PS_SOLID, 5, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(s.dc, pen);
+    MoveToEx(s.dc, 5, 10, nullptr);
+    LineTo(s.dc, 15, 10);
+    for (int y = 8; y <= 12; y++)
+        EXPECT_EQ(s.px(10, y), kBlack) << y;
+    EXPECT_EQ(s.px(10, 7), kWhite);
+    EXPECT_EQ(s.px(10, 13), kWhite);
+    SelectObject(s.dc, old);
+    DeleteObject(pen);
+}
+
+TEST(Pens, DotsAndGapsFollowTheBackgroundMode) {
+    for (int mode : {TRANSPARENT, OPAQUE}) {
+        GdiSurface s(20, 3);
+        HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+        HGDIOBJ old = SelectObject(s.dc, pen);
+        SetBkMode(s.dc, mode);
+        SetBkColor(s.dc, RGB(255, 0, 0));
+        MoveToEx(s.dc, 0, 1, nullptr);
+        LineTo(s.dc, 12, 1);
+        uint32_t gap = mode == OPAQUE ? kRed : kWhite;
+        const uint32_t want[12] = {kBlack, kBlack, kBlack, gap, gap, gap,
+                                   kBlack, kBlack, kBlack, gap, gap, gap};
+        for (int x = 0; x < 12; x++)
+            EXPECT_EQ(s.px(x, 1), want[x]) << "mode " << mode << " x " << x;
+        SelectObject(s.dc, old);
+        DeleteObject(pen);
+    }
+}
+
+TEST(Clipping, ClipRegionLimitsEveryPrimitive) {
+    GdiSurface s(20, 20);
+    HRGN clip = CreateRectRgn(5, 5, 10, 10);
+    SelectClipRgn(s.dc, clip);
+    DeleteObject(clip);  // the DC keeps its own copy
+    RECT all{0, 0, 20, 20};
+    FillRect(s.dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(s.count(kBlack), 25);
+    EXPECT_EQ(s.px(5, 5), kBlack);
+    EXPECT_EQ(s.px(10, 10), kWhite);
+    EXPECT_EQ(GetPixel(s.dc, 2, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(GetPixel(s.dc, 6, 6), RGB(0, 0, 0));
+
+    ExcludeClipRect(s.dc, 5, 5, 7, 7);
+    FillRect(s.dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(s.count(kBlack), 4);
+
+    SelectClipRgn(s.dc, nullptr);
+    IntersectClipRect(s.dc, 0, 0, 3, 2);
+    MoveToEx(s.dc, 0, 1, nullptr);
+    LineTo(s.dc, 20, 1);
+    EXPECT_EQ(s.px(2, 1), kBlack);
+    EXPECT_EQ(s.px(3, 1), kWhite);
+}
+
+TEST(Regions, PaintAndInvertTakeLogicalCoordinates) {
+    GdiSurface s(10, 10);
+    SetWindowOrgEx(s.dc, 10, 10, nullptr);
+    HRGN r = CreateRectRgn(10, 10, 12, 13);
+    InvertRgn(s.dc, r);
+    EXPECT_EQ(s.count(kBlack), 6);
+    EXPECT_EQ(s.px(0, 0), kBlack);
+    EXPECT_EQ(s.px(1, 2), kBlack);
+    InvertRgn(s.dc, r);
+    EXPECT_EQ(s.count(kBlack), 0);
+    SelectObject(s.dc, GetStockObject(BLACK_BRUSH));
+    SetROP2(s.dc, R2_XORPEN);
+    s.image().fill(0xFF00FF00u);
+    PaintRgn(s.dc, r);  // PaintRgn obeys ROP2
+    EXPECT_EQ(s.px(0, 0), 0x00FF00u);
+    FillRgn(s.dc, r, (HBRUSH)GetStockObject(BLACK_BRUSH));  // FillRgn copies
+    EXPECT_EQ(s.px(0, 0), kBlack);
+    DeleteObject(r);
+    SelectObject(s.dc, GetStockObject(WHITE_BRUSH));
+}
+
+TEST(Regions, FrameRgnDrawsInsideTheEdge) {
+    GdiSurface s(12, 12);
+    HRGN r = CreateRectRgn(1, 1, 9, 7);
+    FrameRgn(s.dc, r, (HBRUSH)GetStockObject(BLACK_BRUSH), 2, 1);
+    EXPECT_EQ(s.px(1, 3), kBlack);
+    EXPECT_EQ(s.px(2, 3), kBlack);
+    EXPECT_EQ(s.px(3, 3), kWhite);
+    EXPECT_EQ(s.px(4, 1), kBlack);
+    EXPECT_EQ(s.px(4, 2), kWhite);
+    EXPECT_EQ(s.px(0, 3), kWhite);
+    DeleteObject(r);
+}
+
+TEST(Brushes, HatchBackgroundFollowsTheBackgroundMode) {
+    for (int mode : {TRANSPARENT, OPAQUE}) {
+        GdiSurface s(8, 8, 0x00FF00);
+        HBRUSH hb = CreateHatchBrush(HS_HORIZONTAL, RGB(0, 0, 0));
+        SetBkMode(s.dc, mode);
+        SetBkColor(s.dc, RGB(255, 0, 0));
+        RECT r{0, 0, 8, 8};
+        FillRect(s.dc, &r, hb);
+        EXPECT_EQ(s.count(kBlack), 8);
+        EXPECT_EQ(s.count(mode == OPAQUE ? kRed : 0x00FF00u), 56);
+        DeleteObject(hb);
+    }
+}
+
+TEST(Pixels, SetPixelAnswersTheColourSet) {
+    GdiSurface s(4, 4);
+    EXPECT_EQ(SetPixel(s.dc, 1, 2, RGB(10, 20, 30)), RGB(10, 20, 30));
+    EXPECT_EQ(s.px(1, 2), 0x0A141Eu);
+    EXPECT_EQ(GetPixel(s.dc, 1, 2), RGB(10, 20, 30));
+    EXPECT_EQ(SetPixel(s.dc, 9, 9, RGB(1, 2, 3)), 0xFFFFFFFFu);
+    EXPECT_EQ(GetPixel(s.dc, -1, 0), 0xFFFFFFFFu);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// Menus: items by command and position, check and grey states, pop-ups, menus
+// from resources, and what the owner hears when the menu is used.
+#include <QMenu>
+#include <QMenuBar>
+
+#include <cstring>
+
+#include "platform/resource.h"
+#include "tests/platform/window_recorder.h"
+
+namespace {
+
+const CWMenuItemResource kItems[] = {
+    {0, MF_POPUP, 0, "&File"},  {1, 0, 4097, "&New"},         {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_POPUP, 0, "&Export"}, {2, 0, 4200, "EPS..."},      {1, MF_GRAYED, 4105, "E&xit"},
+    {0, MF_POPUP, 0, "&Edit"},  {1, MF_CHECKED, 8194, "Cu&t\tCtrl+X"}};
+const CWMenuResource kMenus[] = {{"TestMenu", kItems, 8}};
+
+class MenuTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        hadTables = cwResources() != nullptr;
+        saved = hadTables ? *cwResources() : CWResourceTables{};
+        CWResourceTables t{};
+        t.menus = kMenus;
+        t.menuCount = 1;
+        cwRegisterResources(&t);
+    }
+    void TearDown() override {
+        cwRegisterResources(hadTables ? &saved : nullptr);
+        WindowTest::TearDown();
+    }
+    QMenuBar *barOf(HWND hwnd) {
+        QWidget *client = clientWidgetOf(hwnd);
+        return client ? client->window()->findChild<QMenuBar *>() : nullptr;
+    }
+    CWResourceTables saved;
+    bool hadTables = false;
+};
+
+TEST_F(MenuTest, ResourceMenuKeepsItsShape) {
+    HMENU m = LoadMenu(cwProgramInstance(), "TestMenu");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(GetMenuItemCount(m), 2);
+    HMENU file = GetSubMenu(m, 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(GetMenuItemCount(file), 4);
+    EXPECT_EQ(GetMenuItemID(file, 0), 4097u);
+    EXPECT_EQ(GetMenuItemID(file, 1), 0u) << "separator";
+    EXPECT_EQ(GetMenuItemID(file, 2), (UINT)-1) << "pop-up";
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(file, 2)), 1);
+    EXPECT_EQ(GetMenuItemID(file, 3), 4105u) << "back at depth 1 after the nested pop-up";
+    EXPECT_EQ(GetMenuState(m, 4105, MF_BYCOMMAND) & MF_GRAYED, (UINT)MF_GRAYED);
+    EXPECT_EQ(GetMenuState(m, 8194, MF_BYCOMMAND) & MF_CHECKED, (UINT)MF_CHECKED);
+    EXPECT_EQ(GetMenuState(m, 0, MF_BYPOSITION), (4u << 8) | MF_POPUP);
+    char buf[32];
+    EXPECT_EQ(GetMenuString(m, 8194, buf, sizeof buf, MF_BYCOMMAND), 11);
+    EXPECT_STREQ(buf, "Cu&t\tCtrl+X");
+    EXPECT_EQ(LoadMenu(cwProgramInstance(), "NoSuchMenu"), nullptr);
+    DestroyMenu(m);
+}
+
+TEST_F(MenuTest, CheckAndGreyStatesRoundTripAndAnswerThePreviousState) {
+    HMENU m = CreatePopupMenu();
+    AppendMenu(m, MF_STRING, 100, "One");
+    AppendMenu(m, MF_STRING, 101, "Two");
+    EXPECT_EQ(CheckMenuItem(m, 101, MF_BYCOMMAND | MF_CHECKED), (UINT)MF_UNCHECKED);
+    EXPECT_EQ(CheckMenuItem(m, 101, MF_BYCOMMAND | MF_CHECKED), (UINT)MF_CHECKED);
+    EXPECT_EQ(GetMenuState(m, 1, MF_BYPOSITION) & MF_CHECKED, (UINT)MF_CHECKED);
+    EXPECT_EQ(CheckMenuItem(m, 1, MF_BYPOSITION | MF_UNCHECKED), (UINT)MF_CHECKED);
+    EXPECT_EQ(EnableMenuItem(m, 100, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+    EXPECT_EQ(EnableMenuItem(m, 100, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
+    EXPECT_EQ(GetMenuState(m, 100, MF_BYCOMMAND), (UINT)MF_ENABLED);
+    EXPECT_EQ(CheckMenuItem(m, 999, MF_BYCOMMAND | MF_CHECKED), (UINT)-1);
+    EXPECT_EQ(EnableMenuItem(m, 5, MF_BYPOSITION | MF_GRAYED), -1);
+    EXPECT_EQ(GetMenuState(m, 999, MF_BYCOMMAND), (UINT)-1);
+    DestroyMenu(m);
+}
+
+TEST_F(MenuTest, ItemsAreInsertedModifiedAndRemovedByCommandOrPosition) {
+    HMENU m = CreatePopupMenu();
+    AppendMenu(m, MF_STRING, 1, "A");
+    AppendMenu(m, MF_STRING, 3, "C");
+    InsertMenu(m, 3, MF_BYCOMMAND | MF_STRING, 2, "B");
+    InsertMenu(m, 0, MF_BYPOSITION | MF_STRING, 0, "Zero");
+    ASSERT_EQ(GetMenuItemCount(m), 4);
+    UINT ids[4];
+    for (int i = 0; i < 4; ++i)
+        ids[i] = GetMenuItemID(m, i);
+    EXPECT_EQ(std::vector<UINT>(ids, ids + 4), (std::vector<UINT>{0, 1, 2, 3}));
+    EXPECT_TRUE(ModifyMenu(m, 2, MF_BYCOMMAND | MF_STRING | MF_CHECKED, 22, "Bee"));
+    char buf[8];
+    GetMenuString(m, 22, buf, sizeof buf, MF_BYCOMMAND);
+    EXPECT_STREQ(buf, "Bee");
+    EXPECT_EQ(GetMenuState(m, 22, MF_BYCOMMAND) & MF_CHECKED, (UINT)MF_CHECKED);
+    HMENU sub = CreatePopupMenu();
+    AppendMenu(sub, MF_STRING, 50, "Inner");
+    AppendMenu(m, MF_POPUP, (uintptr_t)sub, "Sub");
+    EXPECT_EQ(CheckMenuItem(m, 50, MF_BYCOMMAND | MF_CHECKED), (UINT)MF_UNCHECKED)
+        << "commands are found inside pop-ups";
+    EXPECT_TRUE(RemoveMenu(m, 4, MF_BYPOSITION));
+    EXPECT_EQ(GetMenuItemCount(sub), 1) << "removed, not destroyed";
+    AppendMenu(m, MF_POPUP, (uintptr_t)sub, "Sub");
+    EXPECT_TRUE(DeleteMenu(m, 4, MF_BYPOSITION));
+    EXPECT_EQ(GetMenuItemCount(sub), -1) << "deleted with its item";
+    EXPECT_TRUE(DeleteMenu(m, 1, MF_BYCOMMAND));
+    EXPECT_FALSE(DeleteMenu(m, 1, MF_BYCOMMAND));
+    EXPECT_EQ(GetMenuItemCount(m), 3);
+    DestroyMenu(m);
+    EXPECT_FALSE(DestroyMenu(m));
+}
+
+TEST_F(MenuTest, MenuBarTakesRoomAndChoosingAnItemPostsItsCommand) {
+    RECT before;
+    GetClientRect(main, &before);
+    HMENU m = LoadMenu(cwProgramInstance(), "TestMenu");
+    ASSERT_TRUE(SetMenu(main, m));
+    EXPECT_EQ(GetMenu(main), m);
+    RECT after;
+    GetClientRect(main, &after);
+    EXPECT_LT(after.bottom, before.bottom);
+    QMenuBar *bar = barOf(main);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 2);
+    QMenu *edit = bar->actions()[1]->menu();
+    ASSERT_NE(edit, nullptr);
+    drainQueue();
+    recorderLog().clear();
+    emit edit->aboutToShow();
+    const Logged *init = lastOf(main, WM_INITMENU);
+    ASSERT_NE(init, nullptr);
+    EXPECT_EQ((HMENU)init->wParam, m);
+    const Logged *popup = lastOf(main, WM_INITMENUPOPUP);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ((HMENU)popup->wParam, GetSubMenu(m, 1));
+    EXPECT_EQ(LOWORD(popup->lParam), 1);
+    ASSERT_EQ(edit->actions().size(), 1);
+    EXPECT_TRUE(edit->actions()[0]->isChecked());
+    edit->actions()[0]->trigger();
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, main, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 8194u);
+    EXPECT_EQ(msg.lParam, 0);
+    emit edit->aboutToHide();
+    const Logged *closed = lastOf(main, WM_MENUSELECT);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_EQ(LOWORD(closed->lParam), 0xFFFF);
+}
+
+TEST_F(MenuTest, ChangesShowInTheQtMenusAtOnce) {
+    HMENU m = LoadMenu(cwProgramInstance(), "TestMenu");
+    SetMenu(main, m);
+    QMenu *file = barOf(main)->actions()[0]->menu();
+    ASSERT_NE(file, nullptr);
+    QAction *exitItem = file->actions().last();
+    EXPECT_FALSE(exitItem->isEnabled());
+    EnableMenuItem(m, 4105, MF_BYCOMMAND | MF_ENABLED);
+    EXPECT_TRUE(file->actions().last()->isEnabled());
+    EnableMenuItem(m, 0, MF_BYPOSITION | MF_GRAYED);
+    DrawMenuBar(main);
+    EXPECT_FALSE(barOf(main)->actions()[0]->isEnabled());
+}
+
+TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
+    recorderReaction() = [](HWND, UINT msg, WPARAM, LPARAM l, LRESULT *r) {
+        if (msg == WM_MEASUREITEM) {
+            auto *mis = (MEASUREITEMSTRUCT *)l;
+            mis->itemWidth = 30;
+            mis->itemHeight = 12;
+            *r = TRUE;
+            return true;
+        }
+        if (msg == WM_DRAWITEM) {
+            auto *dis = (DRAWITEMSTRUCT *)l;
+            HBRUSH br = CreateSolidBrush(RGB(0, 0, 255));
+            FillRect(dis->hDC, &dis->rcItem, br);
+            DeleteObject(br);
+            *r = TRUE;
+            return true;
+        }
+        return false;
+    };
+    HMENU bar = CreateMenu(), colours = CreatePopupMenu();
+    AppendMenu(colours, MF_OWNERDRAW, 300, (const char *)(uintptr_t)5);
+    AppendMenu(bar, MF_POPUP, (uintptr_t)colours, "&Colors");
+    SetMenu(main, bar);
+    const Logged *measure = lastOf(main, WM_MEASUREITEM);
+    ASSERT_NE(measure, nullptr);
+    const Logged *draw = lastOf(main, WM_DRAWITEM);
+    ASSERT_NE(draw, nullptr);
+    QMenu *q = barOf(main)->actions()[0]->menu();
+    ASSERT_EQ(q->actions().size(), 1);
+    QImage pic = q->actions()[0]->icon().pixmap(30, 12).toImage();
+    ASSERT_FALSE(pic.isNull());
+    EXPECT_EQ(pic.pixel(pic.width() / 2, pic.height() / 2) & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST_F(MenuTest, DestroyingTheWindowDestroysItsMenu) {
+    HWND top = CreateWindow("CWTestRecorder", "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
+                            nullptr, cwProgramInstance(), nullptr);
+    HMENU m = LoadMenu(cwProgramInstance(), "TestMenu");
+    SetMenu(top, m);
+    DestroyWindow(top);
+    EXPECT_EQ(GetMenuItemCount(m), -1);
+    EXPECT_FALSE(DestroyMenu(m)) << "a second destroy is refused, not a double free";
+}
+
+}  // namespace

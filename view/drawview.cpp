@@ -1,0 +1,195 @@
+// The view transform of the drawing window: page <-> buffer conversions, the
+// visible rectangle, the scroll offsets and the main window's scroll bars.
+#include "view/draw.h"
+
+#include <cstdint>
+
+#include "core/memory.h"
+#include "core/misc.h"
+#include "platform/user.h"
+
+namespace {
+
+HGLOBAL drawBlock(HWND hwnd) { return hwnd && IsWindow(hwnd) ? (HGLOBAL)GetWindowWord(hwnd, 0) : 0; }
+
+int32_t saturate(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
+}
+
+// v x 2^scale, an arithmetic shift right for a negative scale; a value
+// pushed past the Fixed range stays at its edge.
+Fixed shiftByScale(Fixed v, int scale) {
+    if (scale >= 0)
+        return saturate((int64_t)v * ((int64_t)1 << scale));
+    return v >> -scale;
+}
+
+int bufferPixel(Fixed d) {
+    int p = roundFixed(d);
+    return p > INT16_MAX ? INT16_MAX : p < INT16_MIN ? INT16_MIN : p;
+}
+
+int toPixel(Fixed length, Fixed pixelsPerPoint, int scale) {
+    return bufferPixel(shiftByScale(fixmul(length, pixelsPerPoint), scale));
+}
+
+Fixed toPoints(int pixel, Fixed pixelsPerPoint, int scale) {
+    return fixdiv(shiftByScale(saturate((int64_t)pixel * FIXED_ONE), -scale), pixelsPerPoint);
+}
+
+struct Extents {
+    int x, y;
+};
+
+// The client size in whole points at this zoom, as getVisibleRect adds it.
+Extents visibleExtents(HWND hwnd, const DrawData &d) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    Fixed w = shiftByScale(fixdiv(saturate((int64_t)(client.right - client.left) * FIXED_ONE),
+                                  d.pixelsPerPointX),
+                           -d.drawScale);
+    Fixed h = shiftByScale(fixdiv(saturate((int64_t)(client.bottom - client.top) * FIXED_ONE),
+                                  d.pixelsPerPointY),
+                           -d.drawScale);
+    return {roundFixed(w), roundFixed(h)};
+}
+
+// One axis of setScrollOffsets: the far end in whole points, the near end 0.
+Fixed clampOffset(Fixed v, int ext) {
+    int max = CANVAS_POINTS - ext;
+    if ((v >> 16) >= max)
+        v = saturate((int64_t)max * FIXED_ONE);
+    return v < 0 ? 0 : v;
+}
+
+}  // namespace
+
+void convertGlobalToBuffer(HWND hwnd, const FPOINT *points, POINT *pixels, int count) {
+    BlockLock<DrawData> d(drawBlock(hwnd));
+    if (!d || !points || !pixels)
+        return;
+    for (int i = 0; i < count; ++i) {
+        Fixed dx = saturate((int64_t)points[i].x - d->scrollX);
+        Fixed dy = saturate((int64_t)points[i].y - d->scrollY);
+        pixels[i].x = toPixel(dx, d->pixelsPerPointX, d->drawScale);
+        pixels[i].y = toPixel(dy, d->pixelsPerPointY, d->drawScale);
+    }
+}
+
+void convertBufferToGlobal(HWND hwnd, const POINT *pixels, FPOINT *points, int count) {
+    BlockLock<DrawData> d(drawBlock(hwnd));
+    if (!d || !points || !pixels)
+        return;
+    for (int i = 0; i < count; ++i) {
+        points[i].x = saturate((int64_t)toPoints(pixels[i].x, d->pixelsPerPointX, d->drawScale) +
+                               d->scrollX);
+        points[i].y = saturate((int64_t)toPoints(pixels[i].y, d->pixelsPerPointY, d->drawScale) +
+                               d->scrollY);
+    }
+}
+
+void convertPointsToPixels(HWND hwnd, const FPOINT *points, POINT *pixels, int count) {
+    BlockLock<DrawData> d(drawBlock(hwnd));
+    if (!d || !points || !pixels)
+        return;
+    for (int i = 0; i < count; ++i) {
+        pixels[i].x = toPixel(points[i].x, d->pixelsPerPointX, d->drawScale);
+        pixels[i].y = toPixel(points[i].y, d->pixelsPerPointY, d->drawScale);
+    }
+}
+
+void convertPixelsToPoints(HWND hwnd, const POINT *pixels, FPOINT *points, int count) {
+    BlockLock<DrawData> d(drawBlock(hwnd));
+    if (!d || !points || !pixels)
+        return;
+    for (int i = 0; i < count; ++i) {
+        points[i].x = toPoints(pixels[i].x, d->pixelsPerPointX, d->drawScale);
+        points[i].y = toPoints(pixels[i].y, d->pixelsPerPointY, d->drawScale);
+    }
+}
+
+void getVisibleRect(HWND hwnd, RECT *rect) {
+    if (!rect)
+        return;
+    *rect = RECT{0, 0, 0, 0};
+    BlockLock<DrawData> d(drawBlock(hwnd));
+    if (!d)
+        return;
+    Extents e = visibleExtents(hwnd, *d);
+    rect->left = roundFixed(d->scrollX);
+    rect->top = roundFixed(d->scrollY);
+    rect->right = rect->left + e.x;
+    rect->bottom = rect->top + e.y;
+}
+
+void getScrollOffsets(HWND hwnd, Fixed *x, Fixed *y) {
+    BlockLock<DrawData> d(drawBlock(hwnd));
+    if (x)
+        *x = d ? d->scrollX : 0;
+    if (y)
+        *y = d ? d->scrollY : 0;
+}
+
+void setScrollOffsets(HWND hwnd, Fixed x, Fixed y) {
+    {
+        BlockLock<DrawData> d(drawBlock(hwnd));
+        if (!d)
+            return;
+        Extents e = visibleExtents(hwnd, *d);
+        d->scrollX = clampOffset(x, e.x);
+        d->scrollY = clampOffset(y, e.y);
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void initializeWindowScrollers(HWND hwnd) {
+    BlockLock<DrawData> d(drawBlock(hwnd));
+    if (!d)
+        return;
+    Extents e = visibleExtents(hwnd, *d);
+    // Halving the Fixed value keeps the half point of an odd difference.
+    d->scrollX = saturate((int64_t)(CANVAS_POINTS - e.x) * FIXED_ONE) >> 1;
+    d->scrollY = saturate((int64_t)(CANVAS_POINTS - e.y) * FIXED_ONE) >> 1;
+}
+
+void setWindowScrollers(HWND hwnd) {
+    HWND main = 0;
+    int max[2] = {0, 0};    // x, y: the bars' ranges in whole points
+    Fixed pos[2] = {0, 0};  // the offsets limited to them
+    {
+        BlockLock<DrawData> d(drawBlock(hwnd));
+        if (!d)
+            return;
+        main = d->hwndMain;
+        Extents e = visibleExtents(hwnd, *d);
+        int ext[2] = {e.x, e.y};
+        Fixed scroll[2] = {d->scrollX, d->scrollY};
+        for (int axis = 0; axis < 2; ++axis) {
+            max[axis] = CANVAS_POINTS - ext[axis] > 0 ? CANVAS_POINTS - ext[axis] : 0;
+            Fixed limit = saturate((int64_t)max[axis] * FIXED_ONE);
+            pos[axis] = scroll[axis] < limit ? scroll[axis] : limit;
+        }
+    }
+    if (main) {
+        // The vertical bar first; each range is set without a redraw, the
+        // position with one.
+        SetScrollRange(main, SB_VERT, 0, max[1], FALSE);
+        SetScrollPos(main, SB_VERT, roundFixed(pos[1]), TRUE);
+        SetScrollRange(main, SB_HORZ, 0, max[0], FALSE);
+        SetScrollPos(main, SB_HORZ, roundFixed(pos[0]), TRUE);
+    }
+    setScrollOffsets(hwnd, pos[0], pos[1]);
+}
+
+void getSizeMultiples(HWND hwnd, Fixed *ppx, Fixed *ppy) {
+    BlockLock<DrawData> d(drawBlock(hwnd));
+    if (ppx)
+        *ppx = d ? d->pixelsPerPointX : 0;
+    if (ppy)
+        *ppy = d ? d->pixelsPerPointY : 0;
+}
+
+int getNumColorBits(HWND hwnd) {
+    BlockLock<DrawData> d(drawBlock(hwnd));
+    return d ? d->colorBits : 0;
+}
