@@ -20,12 +20,15 @@
 
 namespace {
 
+// A whole number of points (or pixels) as Fixed; negative values included.
+inline Fixed wholeFixed(int v) { return (Fixed)((uint32_t)v << 16); }
+
 // The canvas in whole points or in window pixels: what stands in for a
 // region that cannot be made.
 HRGN canvasRegion(HWND hwnd, int inPoints) {
     if (inPoints)
         return CreateRectRgn(0, 0, CANVAS_POINTS, CANVAS_POINTS);
-    FPOINT corners[2] = {{0, 0}, {(Fixed)CANVAS_POINTS << 16, (Fixed)CANVAS_POINTS << 16}};
+    FPOINT corners[2] = {{0, 0}, {wholeFixed(CANVAS_POINTS), wholeFixed(CANVAS_POINTS)}};
     POINT px[2];
     convertGlobalToBuffer(hwnd, corners, px, 2);
     return CreateRectRgn(px[0].x, px[0].y, px[1].x, px[1].y);
@@ -208,8 +211,8 @@ void imageElement(HWND hwnd, cwElement *element, HDC hdc, POINT offset, int useC
 void eraseElement(HWND hwnd, cwElement *element) {
     // A stale box may be zero (a new element) or describe an older shape.
     getElementBoundingBox(hwnd, element);
-    FPOINT corners[2] = {{(Fixed)element->bounds[0] << 16, (Fixed)element->bounds[1] << 16},
-                         {(Fixed)element->bounds[2] << 16, (Fixed)element->bounds[3] << 16}};
+    FPOINT corners[2] = {{wholeFixed(element->bounds[0]), wholeFixed(element->bounds[1])},
+                         {wholeFixed(element->bounds[2]), wholeFixed(element->bounds[3])}};
     POINT px[2], origin;
     convertGlobalToBuffer(hwnd, corners, px, 2);
     getDrawOrigin(hwnd, &origin);
@@ -249,23 +252,37 @@ void extendElement(HWND hwnd, cwElement *element) {
     HDC hdc = getClippedWindowDC(hwnd, &saved);
     if (hdc)
         hideOutline(hwnd, element, hdc, 0, 0);
-    if (extendCurve(hwnd, element, PATH_BASE, hdc)) {
-        int added = extendCurve(hwnd, element, PATH_TOP, hdc);
-        bool grown = true;
-        if (added > 0) {
-            HGLOBAL h = floatrealloc(element->hDescNodes,
-                                     (DWORD)(element->nodeCount + added) * sizeof(cwNode));
-            if (h) {
-                element->hDescNodes = h;
-                element->nodeCount = (int16_t)(element->nodeCount + added);
-            } else {
-                grown = false;
+    // A free path gains up to one node at each end. Room for both is made in
+    // all three arrays first: once the baseline has been extended, a top or
+    // descender array that could not follow would leave the three paths with
+    // different node counts.
+    const bool free = element->pathKind == PATH_OPEN;
+    bool room = true;
+    HGLOBAL *arrays[3] = {&element->hBaseNodes, &element->hTopNodes, &element->hDescNodes};
+    if (free) {
+        for (HGLOBAL *a : arrays) {
+            HGLOBAL h = floatrealloc(*a, (DWORD)(element->nodeCount + 2) * sizeof(cwNode));
+            if (!h) {
+                room = false;
+                break;
             }
+            *a = h;
         }
-        if (added != 0 && grown) {
+    }
+    if (room && extendCurve(hwnd, element, PATH_BASE, hdc)) {
+        int added = extendCurve(hwnd, element, PATH_TOP, hdc);
+        if (added > 0)
+            element->nodeCount = (int16_t)(element->nodeCount + added);
+        if (added != 0) {
             reshapeElement(hwnd, element);
             eraseElement(hwnd, element);
         }
+    }
+    if (free) {
+        // Back to the exact size; a shrink that fails keeps the larger block.
+        for (HGLOBAL *a : arrays)
+            if (HGLOBAL h = floatrealloc(*a, (DWORD)element->nodeCount * sizeof(cwNode)))
+                *a = h;
     }
     if (hdc) {
         showOutline(hwnd, element, hdc, 0, 0);
@@ -339,8 +356,8 @@ int loadElement(HWND hwnd, const cwElement *source, int n, int move) {
     }
     RECT visible;
     getVisibleRect(hwnd, &visible);
-    FPOINT quarter = {(Fixed)(visible.left + (visible.right - visible.left) / 4) << 16,
-                      (Fixed)(visible.top + (visible.bottom - visible.top) / 4) << 16};
+    FPOINT quarter = {wholeFixed(visible.left + (visible.right - visible.left) / 4),
+                      wholeFixed(visible.top + (visible.bottom - visible.top) / 4)};
     POINT offset;
     convertPointsToPixels(hwnd, &quarter, &offset, 1);
     for (int i = 0; i < n; ++i) {
@@ -433,7 +450,7 @@ HRGN getElementRegion(HWND hwnd, cwElement *element, int includePath, int inPoin
     if (includePath) {
         // An open band reaches a quarter of the ascent past each end, along
         // the end tangents, so that a click just beyond the path still hits.
-        Fixed margin = isClosedPath(element->pathKind) ? 0 : ((Fixed)element->ascent << 16) / 4;
+        Fixed margin = isClosedPath(element->pathKind) ? 0 : wholeFixed(element->ascent) / 4;
         Fixed length = 0;
         {
             BlockLock<cwNode> base(element->hBaseNodes);

@@ -18,6 +18,9 @@
 
 namespace {
 
+// A whole number of points (or pixels) as Fixed; negative values included.
+inline Fixed wholeFixed(int v) { return (Fixed)((uint32_t)v << 16); }
+
 // Sums and differences of page coordinates wrap rather than overflow: they
 // stay far from the limits, and a wrapped value is at least defined.
 inline Fixed fadd(Fixed a, Fixed b) { return (Fixed)((uint32_t)a + (uint32_t)b); }
@@ -404,8 +407,8 @@ int getBoundsIntersects(HWND hwnd, cwElement *element, Fixed len, FPOINT *topOut
     if (!base || !top || element->nodeCount < 2)
         return 0;
     const int n = element->nodeCount, kind = element->pathKind;
-    const Fixed ascent = (Fixed)element->ascent << 16;
-    const Fixed reach = (Fixed)2048 << 16;  // far enough to cross any top path on the canvas
+    const Fixed ascent = wholeFixed(element->ascent);
+    const Fixed reach = wholeFixed(2048);  // far enough to cross any top path on the canvas
     FPOINT b, t;
     PathPos p = findPointAtLength(len, base.get(), n, kind, &b);
     const WORD tailoring = element->elementFlags;
@@ -441,7 +444,7 @@ int getBoundsIntersects(HWND hwnd, cwElement *element, Fixed len, FPOINT *topOut
     // The descender side follows the same rule as the descender path: the
     // descent scaled by the local distance to the top over the ascent.
     Fixed k = fixdiv(getLength(fsub(t.x, b.x), fsub(t.y, b.y)), ascent);
-    Fixed offset = (Fixed)((tailoring & 8) ? element->ascent : element->descent) << 16;
+    Fixed offset = wholeFixed((tailoring & 8) ? element->ascent : element->descent);
     FPOINT d;
     getPointOnSlope(b, t, b, fixmul(k, offset), 0.0, &d);
     *topOut = t;

@@ -23,6 +23,13 @@ inline Fixed halfway(Fixed a, Fixed b) {
     return (Fixed)((int64_t)a + (((int64_t)b - (int64_t)a) >> 1));
 }
 
+// a - b limited to the Fixed range, so that far-apart points give a large
+// vector rather than a wrapped one.
+inline Fixed difference(Fixed a, Fixed b) {
+    int64_t d = (int64_t)a - (int64_t)b;
+    return d > INT32_MAX ? INT32_MAX : d < INT32_MIN ? INT32_MIN : (Fixed)d;
+}
+
 inline FPOINT halfway(FPOINT a, FPOINT b) { return FPOINT{halfway(a.x, b.x), halfway(a.y, b.y)}; }
 
 // One midpoint split of the cubic over the index range [lo, hi] of flat:
@@ -95,14 +102,14 @@ void setNodeControls(cwNode *node, const cwNode *prev, const cwNode *next, int p
     FPOINT a = prev ? prev->pt : node->pt;
     FPOINT b = next ? next->pt : node->pt;
     if (prev) {
-        node->inVec.x = fixdiv(a.x - b.x, d);
-        node->inVec.y = fixdiv(a.y - b.y, d);
+        node->inVec.x = fixdiv(difference(a.x, b.x), d);
+        node->inVec.y = fixdiv(difference(a.y, b.y), d);
     } else {
         node->inVec = FPOINT{0, 0};
     }
     if (next) {
-        node->outVec.x = fixdiv(b.x - a.x, d);
-        node->outVec.y = fixdiv(b.y - a.y, d);
+        node->outVec.x = fixdiv(difference(b.x, a.x), d);
+        node->outVec.y = fixdiv(difference(b.y, a.y), d);
     } else {
         node->outVec = FPOINT{0, 0};
     }
@@ -157,7 +164,7 @@ int createTopCurve(HWND hwnd, cwElement *element) {
     BlockLock<cwNode> top(element->hTopNodes);
     if (!base || !top)
         return 0;
-    Fixed ascent = (Fixed)element->ascent << 16;
+    Fixed ascent = (Fixed)element->ascent * FIXED_ONE;
     for (int i = 0; i < n; ++i) {
         // Direction of travel at the node is outVec - inVec; a quarter turn
         // to the left of it (y grows downwards) points up from the baseline.
@@ -204,8 +211,8 @@ int createDescendCurve(HWND hwnd, cwElement *element) {
     int kind = element->pathKind;
     bool closed = isClosedPath(kind);
     Fixed ratio = fixdiv(getBezierLength(base.get(), n), getBezierLength(top.get(), n));
-    Fixed offset = (Fixed)((element->elementFlags & 8) ? element->ascent : element->descent) << 16;
-    Fixed ascent = (Fixed)element->ascent << 16;
+    Fixed offset = (Fixed)((element->elementFlags & 8) ? element->ascent : element->descent) * FIXED_ONE;
+    Fixed ascent = (Fixed)element->ascent * FIXED_ONE;
 
     // Walk the top path in order of length: nodes 1 .. n - 1, then node 0
     // (the closing segment of a closed path, only the start point otherwise).

@@ -145,7 +145,7 @@ void resizeCurve(HWND hwnd, cwElement *element, int path, int newAscent) {
         BlockLock<cwNode> base(element->hBaseNodes);
         if (!nodes || !base)
             return;
-        Fixed d = fixdiv((Fixed)newAscent << 16, (Fixed)element->ascent << 16);
+        Fixed d = fixdiv((Fixed)newAscent * FIXED_ONE, (Fixed)element->ascent * FIXED_ONE);
         Fixed oldBox[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
         Fixed newBox[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
         auto extend = [](Fixed *box, FPOINT p) {

@@ -261,7 +261,7 @@ int isPointOnCurve(const cwNode *nodes, int nodeCount, POINT p, int pathKind, Fi
         return -1;
     int n = nodeCount;
     const Fixed snap = 3 << 16;
-    FPOINT pf = {(Fixed)((int16_t)p.x) << 16, (Fixed)((int16_t)p.y) << 16};
+    FPOINT pf = {(Fixed)((int16_t)p.x) * FIXED_ONE, (Fixed)((int16_t)p.y) * FIXED_ONE};
     int segments = isClosedPath(pathKind) ? n : n - 1;
     for (int step = 1; step <= segments; ++step) {
         int k = step % n;
@@ -304,7 +304,7 @@ Fixed isPointOnLine(FPOINT p, FPOINT a, FPOINT b) {
         // its start stands for it.
         int64_t t = 0;
         if (uu != 0) {
-            int64_t q = ((std::llabs(uw) << 8) / uu) << 8;
+            int64_t q = ((std::llabs(uw) * 256) / uu) * 256;
             if (q > FIXED_ONE)
                 q = FIXED_ONE;
             t = uw > 0 ? -q : q;
@@ -312,8 +312,8 @@ Fixed isPointOnLine(FPOINT p, FPOINT a, FPOINT b) {
         if (t < 0)
             t = 0;
         Fixed tf = (Fixed)t;
-        Fixed fx = (Fixed)(wx << 16) + fixmul(tf, (Fixed)(ux << 16));
-        Fixed fy = (Fixed)(wy << 16) + fixmul(tf, (Fixed)(uy << 16));
+        Fixed fx = (Fixed)(wx * FIXED_ONE) + fixmul(tf, (Fixed)(ux * FIXED_ONE));
+        Fixed fy = (Fixed)(wy * FIXED_ONE) + fixmul(tf, (Fixed)(uy * FIXED_ONE));
         d = getLength(fx, fy);
     }
     if (d >= (2 << 16))

@@ -12,6 +12,7 @@
 #include "core/misc.h"
 #include "io/pagesplat.h"
 #include "io/wd_open.h"
+#include "model/document.h"
 #include "model/docview.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
@@ -293,9 +294,8 @@ void freeMainED(HWND mainWindow) {
         bitmaps[1] = ed->hbmCheckOff;
         bitmaps[2] = ed->hbmSnapshot;
         popup = ed->hPopupMods;
-        ed->hwndDraw = ed->hwndToolbox = ed->hwndRulerV = ed->hwndRulerH = 0;
-        ed->hwndRulerCorner = ed->hwndStatus = ed->hwndFontList = ed->hwndPoptools = 0;
     }
+    deleteDocument(children[0]);
     // Detach the record first: children destroyed below find no record and do nothing.
     SetWindowWord(mainWindow, 0, 0);
     for (HWND w : children)

@@ -30,7 +30,6 @@ TEST_P(CreateElementTest, SelectsSnapshotsAndSwitchesToText) {
         MainEDLock ed(draw_);
         ed->docFlags = 0;
     }
-    std::vector<ElementImage> before = document();
     ASSERT_EQ(1, create(c.points, c.kind));
     ASSERT_EQ(2, count());
     ElementImage made = image(1);
@@ -60,7 +59,7 @@ TEST_P(CreateElementTest, SelectsSnapshotsAndSwitchesToText) {
     EXPECT_EQ(textTool, nWhatTool(ed->hwndToolbox));
     // The snapshot holds the document as it was before the new element.
     EXPECT_EQ(1, ed->undoElementCount);
-    EXPECT_TRUE(boxes() == 0);
+    EXPECT_EQ(0, boxes());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,8 +221,9 @@ TEST_F(ElementTest, FailuresLeaveTheDocumentIntactAndSayOutOfMemoryOnce) {
         MainEDLock ed(draw_);
         DWORD snapshot = ed->hUndoElements ? 1 + 3 * ed->undoElementCount : 0;
         EXPECT_EQ(blocks - 1 + snapshot, cwGlobalBlockCount());
-        if (c.elementsBefore == 0)
+        if (c.elementsBefore == 0) {
             EXPECT_EQ(0u, ed->hElements);
+        }
     }
 }
 
@@ -288,6 +288,24 @@ TEST_F(ElementTest, ClickSelection) {
     choseElement(draw_, 0, 0);
     EXPECT_EQ(1, getElementSelect(draw_, 1));
     with(0, [&](cwElement *e) { EXPECT_EQ(0, getNodeSelect(e, 1)); });
+}
+
+// Without text nothing overhangs: Extend Path changes no path, for every kind.
+TEST_F(ElementTest, ExtendWithoutTextChangesNothing) {
+    ASSERT_EQ(1, line(50, 50, 250, 50));
+    ASSERT_EQ(1, oval(200, 200, 80, 50));
+    ASSERT_EQ(1, wave(40, 300, 40, 6));
+    std::vector<ElementImage> before = document();
+    DWORD blocks = cwGlobalBlockCount();
+    extendDocument(draw_);
+    expectSameDocument(before, document());
+    with(2, [&](cwElement *e) {
+        EXPECT_EQ(6 * sizeof(cwNode), GlobalSize(e->hBaseNodes));
+        EXPECT_EQ(6 * sizeof(cwNode), GlobalSize(e->hDescNodes));
+    });
+    MainEDLock ed(draw_);
+    EXPECT_EQ(3, ed->undoElementCount);
+    EXPECT_EQ(blocks + 3, cwGlobalBlockCount());  // the snapshot holds one element more
 }
 
 TEST_F(ElementTest, RegionAndPage) {

@@ -157,7 +157,8 @@ TEST_P(MoveSelectedControls, DraggedHandleFollowsAndASmoothNodeTurnsTheOther) {
     // The mouse at page point (240, 90): pixel (320, 120).
     POINT mouse = {320, 120};
     with(0, [&](cwElement *e) { moveSelectedControls(draw_, e, mouse, c.bit); });
-    const cwNode &m = image(0).paths[0][1];
+    ElementImage after = image(0);
+    const cwNode &m = after.paths[0][1];
     const FPOINT &dragged = c.bit == 8 ? m.outVec : m.inVec;
     EXPECT_NEAR(40, dbl(dragged.x), 1e-3);
     EXPECT_NEAR(-60, dbl(dragged.y), 1e-3);
@@ -176,7 +177,7 @@ TEST_P(MoveSelectedControls, DraggedHandleFollowsAndASmoothNodeTurnsTheOther) {
         EXPECT_EQ(oldOther.y, newOther.y);
     }
     EXPECT_EQ(n.pt.x, m.pt.x);
-    EXPECT_EQ(PATH_OPEN, image(0).record.pathKind);
+    EXPECT_EQ(PATH_OPEN, after.record.pathKind);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,9 +211,10 @@ void expectStraightAt(const ElementImage &img, int path, double y) {
         EXPECT_NEAR(y, dbl(n.pt.y), 1e-3);
         EXPECT_NEAR(0, dbl(n.inVec.y), 1e-3);
         EXPECT_NEAR(0, dbl(n.outVec.y), 1e-3);
-        if (i > 0)
-            for (const FPOINT &f : n.flat)
-                EXPECT_NEAR(y, dbl(f.y), 1e-3);
+        if (i == 0)
+            continue;
+        for (const FPOINT &f : n.flat)
+            EXPECT_NEAR(y, dbl(f.y), 1e-3);
     }
 }
 
@@ -320,8 +322,9 @@ TEST_P(DeleteNode, RemovesThePositionFromAllThreePaths) {
             EXPECT_EQ(before.paths[p][from].pt.y, after.paths[p][i].pt.y) << p << " " << i;
         }
     // The caches describe the shorter path (an open path's start owns none).
-    if (!isClosedPath(c.kindAfter))
+    if (!isClosedPath(c.kindAfter)) {
         EXPECT_EQ(0, after.paths[0][0].segLen);
+    }
     EXPECT_EQ(after.paths[0][n - 2].pt.x, after.paths[0][n - 2].flat[15].x);
 }
 

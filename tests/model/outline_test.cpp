@@ -333,8 +333,9 @@ TEST_F(OutlineTest, WholeOutlineOperations) {
             EXPECT_EQ(before.paths[p][i].pt.x + fx(10), after.paths[p][i].pt.x);
             EXPECT_EQ(before.paths[p][i].segLen, after.paths[p][i].segLen);
             // Node 0 of an open path owns no segment and keeps no flattening.
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(after.paths[p][i].pt.x, after.paths[p][i].flat[15].x);
+            }
             // Selecting the outline selects the editable paths, never the descender.
             EXPECT_EQ(p < 2 ? 1 : 0, after.paths[p][i].nodeState);
         }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/mained.h"
 #include "paths/measure.h"
+#include "platform/gdi.h"
+#include "platform/hooks.h"
+#include "platform/user.h"
 #include "tests/paths/path_fixture.h"
+#include "view/draw.h"
 
 namespace {
 
@@ -228,6 +233,104 @@ TEST(ReshapeCurve, OpenPathStartOwnsNoSegment) {
     EXPECT_EQ(0, base[0].segLen);
     EXPECT_EQ(0, base[0].pieceLen[3]);
     EXPECT_EQ(fx(5), base[2].outVec.x);
+}
+
+// ---- drawing ----
+
+LRESULT testMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CREATE) {
+        HGLOBAL h = floatalloc(sizeof(MainED));
+        SetWindowWord(hwnd, 0, h);
+        return h ? 0 : -1;
+    }
+    if (msg == WM_DESTROY) {
+        floatfree((HGLOBAL)GetWindowWord(hwnd, 0));
+        SetWindowWord(hwnd, 0, 0);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A 600 x 400 drawing window scrolled to the canvas corner: page point
+// (x, y) is pixel (4x/3, 4y/3) at 96 pixels per inch.
+class ShowCurve : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (auto [name, proc] : {std::pair<const char *, WNDPROC>{"CWpathsTestMain", testMainProc},
+                                  {"CWdrawClass", DrawWndProc}}) {
+            WNDCLASS wc = {};
+            wc.style = CS_OWNDC;
+            wc.lpfnWndProc = proc;
+            wc.cbWndExtra = 2;
+            wc.hInstance = cwProgramInstance();
+            wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+            wc.lpszClassName = name;
+            ASSERT_TRUE(RegisterClass(&wc));
+        }
+        main_ = CreateWindow("CWpathsTestMain", "", WS_OVERLAPPEDWINDOW, 0, 0, 700, 500, 0, 0,
+                             cwProgramInstance(), nullptr);
+        draw_ = CreateWindow("CWdrawClass", "", WS_CHILD | WS_VISIBLE, 0, 0, 600, 400, main_,
+                             (HMENU)(uintptr_t)5, cwProgramInstance(), nullptr);
+        ASSERT_NE(nullptr, draw_);
+        ShowWindow(main_, SW_SHOW);
+        setScrollOffsets(draw_, 0, 0);
+        cwHookPump();
+    }
+    void TearDown() override {
+        if (main_)
+            DestroyWindow(main_);
+        cwHookPump();
+        UnregisterClass("CWdrawClass", cwProgramInstance());
+        UnregisterClass("CWpathsTestMain", cwProgramInstance());
+    }
+    uint32_t pixel(int x, int y) {
+        int w, h;
+        std::vector<uint32_t> px = cwHookWindowPixels(draw_, &w, &h);
+        return px[(size_t)y * w + x] & 0xFFFFFF;
+    }
+    static POINT pixelOf(FPOINT p) {
+        return POINT{(int)std::lround(dbl(p.x) * 4 / 3), (int)std::lround(dbl(p.y) * 4 / 3)};
+    }
+    HWND main_ = 0, draw_ = 0;
+};
+
+TEST_F(ShowCurve, DrawsEverySegmentShiftedAndInvertsBack) {
+    TestElement t({{100, 100}, {200, 250}, {300, 120}}, PATH_CLOSED);
+    std::vector<cwNode> base = t.nodes(0);
+    HDC dc = GetDC(draw_);
+    int w, h;
+    std::vector<uint32_t> clean = cwHookWindowPixels(draw_, &w, &h);
+    showCurve(draw_, &t.e, 0, dc, 0, 0);
+    // The joints of the 16 chords of every segment, the closing one included.
+    for (int k = 0; k < 3; ++k)
+        for (int j : {3, 7, 11}) {
+            POINT p = pixelOf(base[k].flat[j]);
+            EXPECT_EQ(0u, pixel(p.x, p.y)) << k << " " << j;
+        }
+    std::vector<uint32_t> drawn = cwHookWindowPixels(draw_, &w, &h);
+
+    int saved = SaveDC(dc);
+    SetROP2(dc, R2_NOTXORPEN);
+    showCurve(draw_, &t.e, 0, dc, 10, -5);
+    POINT p = pixelOf(base[1].flat[7]);
+    EXPECT_EQ(0u, pixel(p.x + 10, p.y - 5));
+    showCurve(draw_, &t.e, 0, dc, 10, -5);
+    RestoreDC(dc, saved);
+    ReleaseDC(draw_, dc);
+    EXPECT_EQ(drawn, cwHookWindowPixels(draw_, &w, &h));
+    EXPECT_NE(clean, drawn);
+}
+
+// A line is clipped to the canvas part of the window before it is drawn.
+TEST_F(ShowCurve, LineIsClippedToTheCanvas) {
+    TestElement t({{-5000, 150}, {5000, 150}}, PATH_LINE);
+    HDC dc = GetDC(draw_);
+    showCurve(draw_, &t.e, 0, dc, 0, 0);
+    ReleaseDC(draw_, dc);
+    EXPECT_EQ(0u, pixel(0, 200));
+    EXPECT_EQ(0u, pixel(300, 200));
+    EXPECT_EQ(0u, pixel(599, 200));
+    EXPECT_EQ(0xFFFFFFu, pixel(300, 199));
 }
 
 }  // namespace

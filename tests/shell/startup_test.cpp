@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/fixedat.h"
 #include "core/mained.h"
@@ -173,6 +174,75 @@ TEST_F(StartupTest, MessagesAfterTeardownAreIgnored) {
     cwHookPump();
     DestroyWindow(main_);
     main_ = 0;
+}
+
+}  // namespace
+
+namespace {
+
+struct Heard {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Heard> heard;
+UINT listenFor = 0;
+
+LRESULT listenerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == listenFor)
+        heard.push_back({hwnd, msg, wParam, lParam});
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The main loop hands every mouse movement over the drawing window to both
+// rulers, the horizontal one first, in the drawing window's client coordinates.
+TEST_F(StartupTest, MainLoopForwardsMouseMovesOverTheDrawingWindowToTheRulers) {
+    HACCEL accel = 0;
+    ASSERT_EQ(1, startupCurvewise(0, cwProgramInstance(), &accel, &main_, "", SW_SHOW));
+    cwHookPump();
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = listenerProc;
+    wc.hInstance = cwProgramInstance();
+    wc.lpszClassName = "CWTestListener";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND h = CreateWindow("CWTestListener", "", WS_CHILD, 0, 0, 5, 5, main_, (HMENU)(uintptr_t)90,
+                          cwProgramInstance(), nullptr);
+    HWND v = CreateWindow("CWTestListener", "", WS_CHILD, 0, 0, 5, 5, main_, (HMENU)(uintptr_t)91,
+                          cwProgramInstance(), nullptr);
+    HWND draw, realH, realV;
+    {
+        MainEDLock ed(main_);
+        draw = ed->hwndDraw;
+        realH = ed->hwndRulerH;
+        realV = ed->hwndRulerV;
+        ed->hwndRulerH = h;
+        ed->hwndRulerV = v;
+        listenFor = ed->mouseEventMsg;
+    }
+    RECT r;
+    GetWindowRect(draw, &r);
+    heard.clear();
+    MSG inside = {draw, WM_MOUSEMOVE, 0, MAKELPARAM(30, 40), 0, {r.left + 30, r.top + 40}};
+    handleMainLoopMessage(main_, accel, &inside);
+    ASSERT_EQ(2u, heard.size());
+    EXPECT_EQ(h, heard[0].hwnd);
+    EXPECT_EQ(v, heard[1].hwnd);
+    EXPECT_EQ(3u, heard[0].wParam);
+    EXPECT_EQ(30, GET_X_LPARAM(heard[0].lParam));
+    EXPECT_EQ(40, GET_Y_LPARAM(heard[0].lParam));
+    heard.clear();
+    MSG outside = {main_, WM_NCMOUSEMOVE, 0, 0, 0, {r.right + 5, r.top + 40}};
+    handleMainLoopMessage(main_, accel, &outside);
+    EXPECT_TRUE(heard.empty());
+    {
+        MainEDLock ed(main_);
+        ed->hwndRulerH = realH;
+        ed->hwndRulerV = realV;
+    }
+    DestroyWindow(h);
+    DestroyWindow(v);
+    UnregisterClass("CWTestListener", cwProgramInstance());
 }
 
 }  // namespace
