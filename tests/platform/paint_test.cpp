@@ -119,8 +119,9 @@ TEST_F(WindowTest, NotXorFigureDrawnTwiceThroughGetDCRestoresTheImage) {
         Rectangle(dc, 5, 5, 50, 40);
         MoveTo(dc, 0, 0);
         LineTo(dc, 59, 49);
-        if (pass == 0)
+        if (pass == 0) {
             EXPECT_NE(cwHookWindowPixels(a, &w, &h), before) << "the figure shows";
+        }
     }
     SelectObject(dc, old);
     DeleteObject(pen);
