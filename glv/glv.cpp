@@ -308,4 +308,26 @@ int GLVGetAdvances(const GLVFontSpec *font, int sizePx, int first, int last, int
 
 int GLVListFaces(GLVFaceProc proc, void *data) { return glvListFamilies(proc, data); }
 
+long long GLVRenderReference(const GLVFontSpec *font, int sizePx, const unsigned char *codes,
+                             int n) {
+    if (!codes || n < 0 || sizePx < 1 || sizePx > MAX_PIXEL_SIZE)
+        return -1;
+    FT_Face face = faceFor(font);
+    if (!face || FT_Set_Pixel_Sizes(face, 0, (FT_UInt)sizePx) != 0)
+        return -1;
+    long long sum = 0;
+    for (int i = 0; i < n; ++i) {
+        FT_UInt gid = glvGlyphIndex(face, codes[i]);
+        if (!gid || FT_Load_Glyph(face, gid, FT_LOAD_RENDER) != 0)
+            continue;
+        const FT_Bitmap &bm = face->glyph->bitmap;
+        for (unsigned y = 0; y < bm.rows; ++y) {
+            const unsigned char *row = bm.buffer + (long)y * bm.pitch;
+            for (unsigned x = 0; x < bm.width; ++x)
+                sum += row[x];
+        }
+    }
+    return sum;
+}
+
 }  // extern "C"

@@ -132,6 +132,15 @@ typedef int (*GLVGetAdvancesFn)(const struct GLVFontSpec *font, int sizePx, int 
 // names delivered.
 typedef int (*GLVListFacesFn)(GLVFaceProc proc, void *data);
 
+// GLVRenderReference: not bound by the program. Renders the n glyphs of codes
+// with the font engine's own rasteriser at an em height of sizePx pixels
+// (hinted, anti-aliased, upright: no path, no cache) and answers the sum of
+// their coverage values (0..255 per pixel), so that a benchmark can set the
+// cost of the program's bent glyphs beside plain rendering. -1 for an
+// unknown face, a bad size or count.
+typedef long long (*GLVRenderReferenceFn)(const struct GLVFontSpec *font, int sizePx,
+                                          const unsigned char *codes, int n);
+
 #ifdef GLV_IMPLEMENTATION
 #define GLV_EXPORT __attribute__((visibility("default")))
 GLV_EXPORT unsigned GLVGetVersion(void);
@@ -156,6 +165,8 @@ GLV_EXPORT int GLVGetMetrics(const struct GLVFontSpec *font, int sizePx, int *as
 GLV_EXPORT int GLVGetAdvances(const struct GLVFontSpec *font, int sizePx, int first, int last,
                               int *out);
 GLV_EXPORT int GLVListFaces(GLVFaceProc proc, void *data);
+GLV_EXPORT long long GLVRenderReference(const struct GLVFontSpec *font, int sizePx,
+                                        const unsigned char *codes, int n);
 #endif
 
 #ifdef __cplusplus

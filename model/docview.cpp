@@ -11,6 +11,9 @@
 #include "platform/gdi.h"
 #include "platform/user.h"
 #include "view/draw.h"
+#include "view/status.h"
+#include "type/caret.h"
+#include "view/select.h"
 #include "view/toolbox.h"
 
 namespace {
@@ -33,10 +36,8 @@ HWND mainOf(HWND hwnd) {
     return ed ? ed->hwndMain : 0;
 }
 
-// The status bar shows the magnification line (getMagnificationStatus) once
-// it can take a text; the rulers repaint for the new scale once they draw
-// one. Both join here, after every change of scale.
-void statusMagnify(HWND hwnd) {}
+// The rulers repaint for the new scale once they draw one; they join here,
+// after every change of scale.
 void readyRulrUnit(HWND mainWindow) {}
 
 // The zoom tool's cursor shows whether a further step is possible; the
@@ -104,6 +105,11 @@ void showDocument(HWND hwnd, HDC dc, const RECT *updateRect) {
     pleaseWait(hwnd);
     // The caret (text tool) and the rotation centre mark (rotate tool) are
     // drawn by inversion: they come off before the paint and back after it.
+    const int tool = nWhatTool(hwnd);
+    if (tool == textTool)
+        hideCaret(hwnd, 1, 0);
+    else if (tool == rotateTool)
+        hideRotateCenter(hwnd);
 
     HPALETTE palette = 0;
     BYTE viewFlags = 0;
@@ -173,6 +179,12 @@ void showDocument(HWND hwnd, HDC dc, const RECT *updateRect) {
 
     if (palette)
         SelectPalette(dc, oldPalette, FALSE);
+    if (tool == textTool && getDocumentSelect(hwnd)) {
+        moveCaret(hwnd);
+        showCaret(hwnd, 0);
+    } else if (tool == rotateTool) {
+        showRotateCenter(hwnd);
+    }
     goAhead(hwnd);
 }
 
@@ -181,8 +193,7 @@ void scaleDocument(HWND hwnd, WPARAM keys, POINT point) {
         return;
     FPOINT p;
     convertBufferToGlobal(hwnd, &point, &p, 1);
-    // The toolbox's zoom direction is inward until the toolbox can turn it.
-    int d = 1;
+    int d = isZoomIn(hwnd) ? 1 : -1;
     if (GetKeyState(VK_MENU) < 0)
         d = -d;
     int s = getDrawScale(hwnd) + d;

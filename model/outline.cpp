@@ -168,7 +168,7 @@ int createOutline(HWND hwnd, cwElement *element) {
     }
     element->hTopNodes = top;
     element->hDescNodes = desc;
-    cwTextSpec defaults;
+    cwChar defaults = {};
     getTextDefaults(hwnd, &defaults);
     element->ascent = (int16_t)getFontSize(hwnd, &defaults);
     element->descent = (int16_t)getFontDescent(hwnd, &defaults);

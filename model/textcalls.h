@@ -2,34 +2,23 @@
 // ascent and descent, layout and drawing hooks, the caret, copying and
 // freeing an element's characters and the region its text covers.
 //
-// These are the forms for an element without characters, which is every
-// element until typing lands; the text subsystem replaces this file with the
-// real routines under the same names.
+// They live with the text itself (type/attrs.h, type/text.h, type/char.h,
+// type/charcache.h, type/caret.h); the model sees only these declarations.
 #pragma once
 
 #include "core/geom.h"
 #include "model/element.h"
 #include "platform/wintypes.h"
+#include "type/charrec.h"
 
-// The part of a character record that fixes a font: what getTextDefaults
-// fills and getFontSize / getFontDescent read.
-struct cwTextSpec {
-    int16_t weight;     // 400 normal, 700 bold
-    BYTE italic;        // 1 italic
-    int16_t styleBits;
-    int16_t size;       // point size, whole points
-    char faceName[32];  // zero-terminated
-};
+// Fills record's weight, italic, style bits, size and face from the defaults
+// for new text in MainED; other fields are left as they are.
+void getTextDefaults(HWND hwnd, cwChar *record);
 
-// Fills record from the defaults for new text in MainED (weight, italic,
-// style bits, size, face). Leaves record zeroed when there is no MainED.
-void getTextDefaults(HWND hwnd, cwTextSpec *record);
-
-// Ascent and descent in whole points of record's face at its size. Until the
-// font manager is asked, the em is split as a Latin face splits it roughly:
-// the whole size above the baseline and a quarter below (at least 1).
-int getFontSize(HWND hwnd, const cwTextSpec *record);
-int getFontDescent(HWND hwnd, const cwTextSpec *record);
+// Ascent and descent in whole points of record's face at its size, from the
+// font manager's metrics (record->faceAvailable is set on the way).
+int getFontSize(HWND hwnd, cwChar *record);
+int getFontDescent(HWND hwnd, cwChar *record);
 
 // Marks every character's cached outline stale and sets boundsStale.
 void reshapeText(HWND hwnd, cwElement *element);

@@ -140,6 +140,22 @@ UINT GetCaretBlinkTime(void);
 // Yields to the toolkit once and synthesises pending paints (what a modal loop calls while idle).
 void WaitMessage(void);
 
+// ---- clipboard ----
+// The system clipboard, text only for now: CF_TEXT is 8-bit text
+// (Windows-1252, lines ending "\r\n") ending at a zero byte; other formats
+// are refused. One window at a time holds it open; EmptyClipboard and
+// SetClipboardData need it open. A block handed to SetClipboardData belongs to
+// the clipboard from then on (also when refused: it is freed). A block from
+// GetClipboardData belongs to the clipboard and stays valid until the
+// clipboard is closed or emptied; the caller only locks it.
+enum : UINT { CF_TEXT = 1 };
+BOOL OpenClipboard(HWND hwnd);
+BOOL CloseClipboard(void);
+BOOL EmptyClipboard(void);
+HANDLE SetClipboardData(UINT format, HANDLE data);
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+
 // ---- focus, capture, cursor ----
 HWND SetFocus(HWND hwnd);
 HWND GetFocus(void);

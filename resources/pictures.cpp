@@ -6,6 +6,13 @@
 
 #include "resources/resources.h"
 
+// Pictures of the selection and rotate tools (resources/selectpics.cpp).
+void addSelectPictures(std::vector<CWPictureResource> *bitmaps,
+                       std::vector<CWPictureResource> *cursors);
+// The toolbox's cell pictures and the tools' cursors (resources/toolpics.cpp).
+void addToolPictures(std::vector<CWPictureResource> *bitmaps,
+                     std::vector<CWPictureResource> *cursors);
+
 namespace {
 
 struct Picture {
@@ -91,6 +98,8 @@ struct Pictures {
         bitmaps.push_back({"checkon", 64, 64, 0, 0, checkOn.ptrs.data()});
         bitmaps.push_back({"checkoff", 64, 64, 0, 0, checkOff.ptrs.data()});
         cursors.push_back({"HelpCursor", 32, 32, 0, 0, help.ptrs.data()});
+        addSelectPictures(&bitmaps, &cursors);
+        addToolPictures(&bitmaps, &cursors);
     }
 };
 

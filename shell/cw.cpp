@@ -8,21 +8,21 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "shell/commands.h"
 #include "shell/startup.h"
 #include "view/draw.h"
 #include "view/toolbox.h"
 
 namespace {
 
+HWND toolboxOf(HWND mainWindow) {
+    MainEDLock ed(mainWindow);
+    return ed ? ed->hwndToolbox : 0;
+}
+
 int snapshotToolCurrent(HWND mainWindow) {
-    HWND toolbox = 0;
-    {
-        MainEDLock ed(mainWindow);
-        if (!ed)
-            return 0;
-        toolbox = ed->hwndToolbox;
-    }
-    return nWhatTool(toolbox) == cameraTool;
+    HWND toolbox = toolboxOf(mainWindow);
+    return toolbox && nWhatTool(toolbox) == cameraTool;
 }
 
 // WM_CLOSE and WM_QUERYENDSESSION: 1 when the window was destroyed.
@@ -89,6 +89,12 @@ void dispatchCommand(HWND mainWindow, UINT command) {
         SendMessage(mainWindow, WM_CLOSE, 0, 0);
         break;
     default:
+        if (command >= 8193 && command <= 8203)
+            doEdit(mainWindow, command);
+        else if (command >= 12289 && command <= 12300)
+            doView(mainWindow, command);
+        else if (command >= 16385 && command <= 16388)
+            doArrange(mainWindow, command);
         break;
     }
 }
@@ -120,7 +126,32 @@ LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 changeDrawOrigin(draw);
             }
         }
+        // In camera mode the frame shows what lies behind it: bring that up to date.
+        if (snapshotToolCurrent(hwnd)) {
+            ShowWindow(hwnd, SW_HIDE);
+            updateAllWindows(hwnd);
+            ShowWindow(hwnd, SW_SHOW);
+            UpdateWindow(hwnd);
+        }
         return 0;
+    case WM_MOVE:
+        if (snapshotToolCurrent(hwnd)) {
+            readyToolAction(toolboxOf(hwnd), cameraTool);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        if (snapshotToolCurrent(hwnd)) {
+            snapPicture(hwnd);
+            return 0;
+        }
+        break;
+    case WM_NCLBUTTONDBLCLK:
+        if (snapshotToolCurrent(hwnd)) {
+            MessageBeep(0);
+            return 0;
+        }
+        break;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) {
             MainEDLock ed(hwnd);

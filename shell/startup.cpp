@@ -20,10 +20,12 @@
 #include "shell/cw.h"
 #include "shell/settings.h"
 #include "type/glvbind.h"
+#include "type/warp.h"
 #include "view/draw.h"
 #include "view/rulr.h"
 #include "view/status.h"
 #include "view/toolbox.h"
+#include "view/toolpops.h"
 
 RulerFontState rulerFontState = RULER_FONT_LOADED;
 
@@ -173,6 +175,7 @@ HWND createChildWindows(HINSTANCE inst, int showRulers) {
         }
     }
     setGridSpacing(made[ID_DRAW], spacing);
+    setupPoptools(made[ID_POPTOOLS], made[ID_TOOLBOX]);
     resizeChildren(main, W, H);
     return main;
 }
@@ -295,6 +298,7 @@ void freeMainED(HWND mainWindow) {
         bitmaps[2] = ed->hbmSnapshot;
         popup = ed->hPopupMods;
     }
+    removeCharRoutines();
     deleteDocument(children[0]);
     // Detach the record first: children destroyed below find no record and do nothing.
     SetWindowWord(mainWindow, 0, 0);
@@ -438,6 +442,7 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
     int fast = (flags & (WF_CPU386 | WF_CPU486 | WF_ENHANCED)) != 0;
     InitFixed(fast);
     InitLongmath(fast);
+    setupCharRoutines(instance, fast);
 
     if (!registerClasses(instance))
         return 0;
@@ -511,6 +516,7 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
         UpdateWindow(toolbox);
     }
     SetFocus(draw);
+    statusMagnify(draw);
 
     // The named file (workPath) is opened by the file manager once it reads
     // documents; until then every start shows an untitled document.

@@ -12,6 +12,7 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "view/dispatch.h"
 #include "view/toolbox.h"
 
 namespace {
@@ -65,26 +66,6 @@ int currentTool(HWND hwnd) {
     return nWhatTool(toolbox);
 }
 
-// ---- tool dispatch ----
-// The toolbox's tools take the press, drag, release and keys from here. Only
-// the zoom tool is served so far; the others decline the press.
-
-int toolPress(HWND hwnd, WPARAM keys, POINT at) { return currentTool(hwnd) == zoomTool; }
-
-void toolDrag(HWND hwnd, WPARAM keys, POINT at) {}
-
-void toolRelease(HWND hwnd, WPARAM keys, POINT at) {
-    if (currentTool(hwnd) == zoomTool)
-        scaleDocument(hwnd, keys, at);
-}
-
-// A mouse position in client pixels as a buffer position.
-POINT bufferPoint(HWND hwnd, LPARAM lParam) {
-    POINT origin;
-    getDrawOrigin(hwnd, &origin);
-    return POINT{GET_X_LPARAM(lParam) + origin.x, GET_Y_LPARAM(lParam) + origin.y};
-}
-
 int createDrawData(HWND hwnd, const CREATESTRUCT *cs) {
     HGLOBAL h = floatalloc(sizeof(DrawData));
     if (!h)
@@ -109,17 +90,6 @@ int createDrawData(HWND hwnd, const CREATESTRUCT *cs) {
     }
     initializeWindowScrollers(hwnd);
     return 1;
-}
-
-int mouseIsDown(HWND hwnd) {
-    BlockLock<DrawData> d(drawBlock(hwnd));
-    return d && d->mouseDown;
-}
-
-void setMouseDown(HWND hwnd, int down) {
-    BlockLock<DrawData> d(drawBlock(hwnd));
-    if (d)
-        d->mouseDown = (int16_t)down;
 }
 
 }  // namespace
@@ -192,12 +162,7 @@ LRESULT DrawWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
         }
-        // Other keys belong to the current tool's key handling.
-        return 0;
-    case WM_MOUSEMOVE:
-        if (mouseIsDown(hwnd))
-            toolDrag(hwnd, wParam, bufferPoint(hwnd, lParam));
-        return 0;
+        break;
     case WM_LBUTTONDOWN: {
         int wasHelp = 0;
         {
@@ -212,26 +177,13 @@ LRESULT DrawWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetCursor((HCURSOR)GetClassWord(hwnd, GCW_HCURSOR));
             return 0;
         }
-        if (mouseIsDown(hwnd))
-            return 0;
-        setMouseDown(hwnd, 1);
-        SetCapture(hwnd);
-        // The tool draws its feedback by inversion: no paint may be pending under it.
-        UpdateWindow(hwnd);
-        if (!toolPress(hwnd, wParam, bufferPoint(hwnd, lParam))) {
-            setMouseDown(hwnd, 0);
-            ReleaseCapture();
-        }
-        return 0;
+        break;
     }
-    case WM_LBUTTONUP:
-        if (mouseIsDown(hwnd)) {
-            setMouseDown(hwnd, 0);
-            ReleaseCapture();
-            toolRelease(hwnd, wParam, bufferPoint(hwnd, lParam));
-        }
-        return 0;
     }
+    // Presses, moves, releases, keys and characters go to the current tool.
+    LRESULT handled;
+    if (dispatchDrawInput(hwnd, msg, wParam, lParam, &handled))
+        return handled;
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 

@@ -1,0 +1,184 @@
+#include "type/char.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/misc.h"
+#include "model/node.h"
+#include "paths/measure.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+#include "type/glvbind.h"
+#include "type/warp.h"
+
+namespace {
+
+// Kerns plus advances of the characters, each advance in Fixed points also
+// kept in advances; the sum saturates rather than wrapping.
+Fixed measureText(HWND hwnd, HDC hdc, cwChar *chars, int count, std::vector<Fixed> *advances) {
+    int64_t total = 0;
+    if (advances)
+        advances->resize((size_t)count);
+    for (int i = 0; i < count; ++i) {
+        Fixed advance = (Fixed)charAdvance(hwnd, hdc, &chars[i]) << 16;
+        if (advances)
+            (*advances)[(size_t)i] = advance;
+        total += (int64_t)chars[i].kern + advance;
+    }
+    return total > INT32_MAX ? INT32_MAX : total < INT32_MIN ? INT32_MIN : (Fixed)total;
+}
+
+Fixed baselineLength(const cwElement *element) {
+    BlockLock<cwNode> base(element->hBaseNodes);
+    if (!base)
+        return 0;
+    return getBezierLength(base.get(), element->nodeCount);
+}
+
+}  // namespace
+
+int charAdvance(HWND hwnd, HDC hdc, cwChar *record) {
+    const Fixed px = fixdiv(GetDeviceCaps(hdc, LOGPIXELSX) << 16, 72 << 16);
+    const Fixed py = fixdiv(GetDeviceCaps(hdc, LOGPIXELSY) << 16, 72 << 16);
+    int h = roundFixed(fixmul((Fixed)record->size << 16, py));
+    record->faceAvailable = glvFontAvailable(record->faceName, record->weight, record->italic) ? 1 : 0;
+    glvForceCreate();
+    HFONT font = CreateFont(-h, 0, 0, 0, record->weight, record->italic, 0, 0, 0, 0, 0,
+                            PROOF_QUALITY, 0, charFontFace(record));
+    if (!font)
+        return record->size;
+    HGDIOBJ old = SelectObject(hdc, font);
+    int w = 0;
+    BOOL ok = GetCharWidth(hdc, record->code, record->code, &w);
+    SelectObject(hdc, old);
+    DeleteObject(font);
+    if (!ok || px == 0)
+        return record->size;
+    return roundFixed(fixdiv(w << 16, px));
+}
+
+Fixed getTextLength(HWND hwnd, HDC hdc, cwChar *chars, int count) {
+    return measureText(hwnd, hdc, chars, count, nullptr);
+}
+
+void layoutText(HWND hwnd, HDC hdc, cwElement *element) {
+    if (!element || !element->hChars || element->charCount <= 0)
+        return;
+    BlockLock<cwChar> chars(element->hChars);
+    if (!chars)
+        return;
+    const int n = element->charCount;
+    std::vector<Fixed> advances;
+    Fixed total = measureText(hwnd, hdc, chars.get(), n, &advances);
+    Fixed offset = 0, extra = 0;
+    if (element->justification != JUST_LEFT) {
+        int spaces = 0;
+        for (int i = 0; i < n; ++i)
+            spaces += chars[i].code == ' ';
+        Fixed L = baselineLength(element);
+        switch (element->justification) {
+        case JUST_RIGHT:
+            offset = L - total;
+            break;
+        case JUST_CENTER:
+            offset = (L >> 1) - (total >> 1);
+            break;
+        case JUST_JUSTIFY:
+            if (spaces > 0 && L - total > 0)
+                extra = fixdiv(L - total, (Fixed)spaces << 16);
+            break;
+        }
+    }
+    Fixed pos = offset;
+    for (int i = 0; i < n; ++i) {
+        cwChar &c = chars[i];
+        pos += c.kern;
+        if (c.code == ' ')
+            pos += extra;
+        c.startLen = pos;
+        pos += advances[(size_t)i];
+        c.endLen = pos;
+    }
+}
+
+void getTextLineOffsets(HWND hwnd, HDC hdc, cwElement *element, Fixed *start, Fixed *overflow) {
+    if (!element || !start || !overflow)
+        return;
+    Fixed total = 0;
+    if (element->hChars && element->charCount > 0) {
+        BlockLock<cwChar> chars(element->hChars);
+        if (chars)
+            total = measureText(hwnd, hdc, chars.get(), element->charCount, nullptr);
+    }
+    Fixed L = baselineLength(element);
+    switch (element->justification) {
+    case JUST_LEFT:
+        *start = 0;
+        *overflow = total - L;
+        break;
+    case JUST_RIGHT:
+        *start = L - total;
+        *overflow = 0;
+        break;
+    case JUST_CENTER:
+        *start = (L >> 1) - (total >> 1);
+        *overflow = -*start;
+        break;
+    case JUST_JUSTIFY:
+        *start = 0;
+        *overflow = L > total ? 0 : total - L;
+        break;
+    }
+}
+
+void setupTextLocation(HWND hwnd, cwElement *element) {
+    if (!element || !element->hChars)
+        return;
+    HDC dc = GetDC(hwnd);
+    if (!dc)
+        return;
+    layoutText(hwnd, dc, element);
+    ReleaseDC(hwnd, dc);
+}
+
+void reshapeChar(HWND hwnd, cwChar *record) {
+    if (record && record->outlineState == OUTLINE_VALID)
+        record->outlineState = OUTLINE_STALE;
+}
+
+void reshapeText(HWND hwnd, cwElement *element) {
+    if (!element)
+        return;
+    if (element->hChars && element->charCount > 0) {
+        BlockLock<cwChar> chars(element->hChars);
+        if (chars)
+            for (int i = 0; i < element->charCount; ++i)
+                reshapeChar(hwnd, &chars[i]);
+    }
+    element->flags |= ELEMENT_BOUNDS_STALE;
+}
+
+void freeCharCache(cwChar *record) {
+    // A block the memory manager discarded still has its handle to free.
+    if (record->hOutlinePoints)
+        floatfree(record->hOutlinePoints);
+    if (record->hOutlineCounts)
+        floatfree(record->hOutlineCounts);
+    record->hOutlinePoints = 0;
+    record->hOutlineCounts = 0;
+}
+
+void deleteChar(HWND hwnd, cwElement *element, int index, int compact) {
+    if (!element || !element->hChars || index < 0 || index >= element->charCount)
+        return;
+    BlockLock<cwChar> chars(element->hChars);
+    if (!chars)
+        return;
+    freeCharCache(&chars[index]);
+    chars[index].outlineState = OUTLINE_NONE;
+    if (compact && index + 1 < element->charCount)
+        memmove(&chars[index], &chars[index + 1],
+                sizeof(cwChar) * (size_t)(element->charCount - index - 1));
+}

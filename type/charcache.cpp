@@ -1,0 +1,411 @@
+#include "type/charcache.h"
+
+#include <climits>
+#include <cstring>
+
+#include "colour/palette.h"
+#include "core/mained.h"
+#include "core/memory.h"
+#include "core/misc.h"
+#include "model/node.h"
+#include "model/outline.h"
+#include "paths/measure.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+#include "type/char.h"
+#include "type/warp.h"
+#include "view/draw.h"
+
+namespace {
+
+unsigned long buildCount = 0;
+
+// Working storage reused from one character to the next: a text of a thousand
+// characters would otherwise allocate the same buffers a thousand times.
+std::vector<FPOINT> flatPoints;
+std::vector<int> flatCounts;
+cwPolySet polySet;
+std::vector<POINT> placedPoints;
+
+int clamp16(int v) { return v > 32767 ? 32767 : v < -32767 ? -32767 : v; }
+
+// What drawing the characters of one element needs, locked once for all of them.
+struct ElementDraw {
+    HWND hwnd;
+    cwElement *element;
+    BlockLock<cwNode> base, top;
+    cwWarpPaths paths;
+    int drawScale;
+    int draft;
+    ElementDraw(HWND w, cwElement *e)
+        : hwnd(w), element(e), base(e->hBaseNodes), top(e->hTopNodes), paths(), drawScale(0),
+          draft(0) {
+        if (base && top)
+            setupWarpPaths(e, base.get(), top.get(), &paths);
+        drawScale = getDrawScale(w);
+        MainEDLock ed(w);
+        draft = ed && (ed->viewFlags & VIEW_DRAFT) ? 1 : 0;
+    }
+    bool ok() const { return base && top && element->nodeCount >= 2; }
+};
+
+// The cache as a valid empty one: what a glyph that cannot be shown keeps, so
+// that it is not asked for again until something changes.
+void setEmptyCache(cwChar *c) {
+    freeCharCache(c);
+    c->outlinePointCount = 0;
+    c->outlineContourCount = 0;
+    c->outlineTouching = 0;
+    c->outlineState = OUTLINE_VALID;
+}
+
+// Moves the placed outline onto the page for imaging: ref plus each point, in
+// thousandths of an inch with colour, else in points.
+void imagePlacedOutline(FPOINT ref, int thousandths) {
+    cwSegment *s = outlineSegments();
+    int n = outlineSegmentCount();
+    if (n > MAX_OUTLINE_SEGMENTS)
+        n = MAX_OUTLINE_SEGMENTS;
+    auto move = [&](Fixed base, Fixed &v) {
+        int64_t x = (int64_t)base + v;
+        if (thousandths) {
+            x *= 1000;
+            x = x >= 0 ? (x + 36) / 72 : -((-x + 36) / 72);
+        }
+        v = x > INT32_MAX ? INT32_MAX : x < INT32_MIN ? INT32_MIN : (Fixed)x;
+    };
+    for (int i = 0; i < n; ++i)
+        for (FPOINT *p : {&s[i].p1, &s[i].p2, &s[i].p3}) {
+            move(ref.x, p->x);
+            move(ref.y, p->y);
+        }
+}
+
+// Draws the valid cache of c at its reference point on the paint context,
+// one logical unit being one outline unit at this zoom.
+void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
+    if (c->outlinePointCount <= 0 || !c->hOutlinePoints || !c->hOutlineCounts)
+        return;
+    RECT client;
+    GetClientRect(d.hwnd, &client);
+    const int cw = client.right - client.left, ch = client.bottom - client.top;
+    if (cw <= 0 || ch <= 0)
+        return;
+    FPOINT ref = {0, 0};
+    findPointAtLength(c->startLen, d.paths.base, d.paths.nodeCount, d.paths.pathKind, &ref);
+    POINT px;
+    convertGlobalToBuffer(d.hwnd, &ref, &px, 1);
+    const Fixed sx = fixdiv(1008 << 16, GetDeviceCaps(hdc, LOGPIXELSX) << 16);
+    const Fixed sy = fixdiv(1008 << 16, GetDeviceCaps(hdc, LOGPIXELSY) << 16);
+    const int ox = clamp16(roundFixed(fixmul(px.x << 16, sx)));
+    const int oy = clamp16(roundFixed(fixmul(px.y << 16, sy)));
+
+    BlockLock<int16_t> pts(c->hOutlinePoints);
+    BlockLock<int16_t> cnt(c->hOutlineCounts);
+    if (!pts || !cnt)
+        return;
+    const int n = c->outlinePointCount, contours = c->outlineContourCount;
+    placedPoints.resize((size_t)n);
+    int left = INT_MAX, right = INT_MIN, topY = INT_MAX, bottom = INT_MIN;
+    for (int i = 0; i < n; ++i) {
+        POINT p = {pts[2 * (size_t)i] + ox, pts[2 * (size_t)i + 1] + oy};
+        placedPoints[(size_t)i] = p;
+        left = p.x < left ? p.x : left;
+        right = p.x > right ? p.x : right;
+        topY = p.y < topY ? p.y : topY;
+        bottom = p.y > bottom ? p.y : bottom;
+    }
+    static std::vector<int> counts;
+    counts.resize((size_t)contours);
+    for (int i = 0; i < contours; ++i)
+        counts[(size_t)i] = cnt[(size_t)i];
+    pts.unlock();
+    cnt.unlock();
+
+    int saved = SaveDC(hdc);
+    POINT prev = {0, 0};
+    SetWindowOrgEx(hdc, 0, 0, &prev);
+    SetMapMode(hdc, MM_ANISOTROPIC);
+    SetViewportExt(hdc, cw, ch);
+    const int wx = roundFixed(fixmul(cw << 16, sx)), wy = roundFixed(fixmul(ch << 16, sy));
+    const int orgX = roundFixed(fixmul(prev.x << 16, sx)), orgY = roundFixed(fixmul(prev.y << 16, sy));
+    SetWindowExt(hdc, wx, wy);
+    SetWindowOrg(hdc, orgX, orgY);
+    const bool outside = right < orgX || left > orgX + wx || bottom < orgY || topY > orgY + wy;
+    if (!outside)
+        drawCharPolygon(hdc, placedPoints.data(), counts.data(), n, contours, d.draft, 0,
+                        c->outlineTouching);
+    RestoreDC(hdc, saved);
+}
+
+void drawOne(ElementDraw &d, cwChar *c, HDC hdc) {
+    if (c->code == ' ')
+        return;
+    COLORREF rgb = CMYKtoRGB(c->color[0], c->color[1], c->color[2], c->color[3]);
+    HPEN pen = CreatePen(PS_SOLID, 0, rgb);
+    HBRUSH brush = d.draft ? nullptr : CreateSolidBrush(rgb);
+    HGDIOBJ oldPen = SelectObject(hdc, pen);
+    HGDIOBJ oldBrush = brush ? SelectObject(hdc, brush) : nullptr;
+    SetBkMode(hdc, TRANSPARENT);
+
+    if (c->hOutlinePoints && (GlobalFlags(c->hOutlinePoints) & GMEM_DISCARDED)) {
+        freeCharCache(c);
+        c->outlineState = OUTLINE_DISCARDED;
+    }
+    if (c->outlineState != OUTLINE_VALID) {
+        if (c->outlineState == OUTLINE_STALE) {
+            freeCharCache(c);
+            c->outlineState = OUTLINE_NONE;
+        }
+        switch (getCharOutline(hdc, c, d.draft)) {
+        case OUTLINE_NO_FONT:
+        case OUTLINE_TOO_COMPLEX:
+            setEmptyCache(c);
+            break;
+        case OUTLINE_USABLE: {
+            FPOINT ref;
+            placeOutline(&d.paths, c->startLen, &ref);
+            scaleOutline(OUTLINE_UNITS, 0);
+            buildCharCache(d.hwnd, d.element, c, d.drawScale, d.draft);
+            break;
+        }
+        default:  // no outline: tried again at the next draw
+            break;
+        }
+    }
+    if (c->outlineState == OUTLINE_VALID)
+        drawFromCache(d, c, hdc);
+
+    SelectObject(hdc, oldPen);
+    if (brush)
+        SelectObject(hdc, oldBrush);
+    DeleteObject(pen);
+    if (brush)
+        DeleteObject(brush);
+}
+
+// Arc length of caret position i: for highlighting, a boundary halfway
+// between neighbours; with middles, the middle of character i.
+Fixed caretLengthOf(const cwChar *chars, int count, int i, int middles) {
+    if (i <= 0 && (!middles || i < 0))
+        return chars[0].startLen;
+    if (i >= count)
+        return chars[count - 1].endLen;
+    if (middles)
+        return (Fixed)((uint32_t)chars[i].startLen + (uint32_t)chars[i].endLen) >> 1;
+    return (Fixed)((uint32_t)chars[i - 1].endLen + (uint32_t)chars[i].startLen) >> 1;
+}
+
+}  // namespace
+
+void drawCharPolygon(HDC hdc, const POINT *points, const int *counts, int n, int contours,
+                     int draft, int outlineOnly, int touching) {
+    if (n <= 0)
+        return;
+    if (draft) {
+        Polyline(hdc, points, n);
+        return;
+    }
+    if (contours > 1) {
+        if (outlineOnly || touching) {
+            const POINT *p = points;
+            for (int i = 0; i < contours; ++i) {
+                if (outlineOnly)
+                    Polyline(hdc, p, counts[i]);
+                else
+                    Polygon(hdc, p, counts[i]);
+                p += counts[i];
+            }
+        } else {
+            PolyPolygon(hdc, points, counts, contours);
+        }
+        return;
+    }
+    if (outlineOnly)
+        Polyline(hdc, points, n);
+    else
+        Polygon(hdc, points, n);
+}
+
+void drawOutlineNow(HDC hdc, const std::vector<FPOINT> &points, const std::vector<int> &counts,
+                    int outlineOnly) {
+    roundOutline(points, counts, 0, &polySet);
+    drawCharPolygon(hdc, polySet.points.data(), polySet.counts.data(), (int)polySet.points.size(),
+                    (int)polySet.counts.size(), 0, outlineOnly, polySet.touching);
+}
+
+int buildCharCache(HWND hwnd, const cwElement *element, cwChar *record, int drawScale, int draft) {
+    scaleOutline(1, drawScale);
+    flattenOutline(outlineLinesBend(element->elementFlags, element->pathKind), &flatPoints,
+                   &flatCounts);
+    roundOutline(flatPoints, flatCounts, draft, &polySet);
+    const size_t n = polySet.points.size(), contours = polySet.counts.size();
+    if (n == 0 || n > 32767 || contours > 32767) {
+        // Nothing to fill (a glyph without contours), or more than a cache can count.
+        setEmptyCache(record);
+        ++buildCount;
+        return 1;
+    }
+    HGLOBAL hPoints = floatdiscardalloc((DWORD)(n * 2 * sizeof(int16_t)));
+    if (!hPoints)
+        return 0;
+    HGLOBAL hCounts = floatalloc((DWORD)(contours * sizeof(int16_t)));
+    if (!hCounts) {
+        floatfree(hPoints);
+        return 0;
+    }
+    {
+        BlockLock<int16_t> p(hPoints), c(hCounts);
+        if (!p || !c) {
+            p.unlock();
+            c.unlock();
+            floatfree(hPoints);
+            floatfree(hCounts);
+            return 0;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            p[2 * i] = (int16_t)polySet.points[i].x;
+            p[2 * i + 1] = (int16_t)polySet.points[i].y;
+        }
+        for (size_t i = 0; i < contours; ++i)
+            c[i] = (int16_t)polySet.counts[i];
+    }
+    freeCharCache(record);
+    record->hOutlinePoints = hPoints;
+    record->hOutlineCounts = hCounts;
+    record->outlinePointCount = (int16_t)n;
+    record->outlineContourCount = (int16_t)contours;
+    record->outlineTouching = (int16_t)polySet.touching;
+    record->outlineState = OUTLINE_VALID;
+    ++buildCount;
+    return 1;
+}
+
+void drawChar(HWND hwnd, cwElement *element, int index, HDC hdc) {
+    if (!element || !element->hChars || index < 0 || index >= element->charCount)
+        return;
+    ElementDraw d(hwnd, element);
+    BlockLock<cwChar> chars(element->hChars);
+    if (!chars || !d.ok())
+        return;
+    drawOne(d, &chars[index], hdc);
+}
+
+void drawText(HWND hwnd, cwElement *element, HDC hdc) {
+    if (!element || !element->hChars || element->charCount <= 0)
+        return;
+    layoutText(hwnd, hdc, element);
+    ElementDraw d(hwnd, element);
+    BlockLock<cwChar> chars(element->hChars);
+    if (!chars || !d.ok())
+        return;
+    for (int i = 0; i < element->charCount; ++i)
+        drawOne(d, &chars[i], hdc);
+}
+
+void imageChar(HWND hwnd, cwElement *element, int index, HDC hdc, POINT offset, int useColour,
+               int outlineOnly) {
+    if (!element || !element->hChars || index < 0 || index >= element->charCount)
+        return;
+    BlockLock<cwChar> chars(element->hChars);
+    BlockLock<cwNode> base(element->hBaseNodes), top(element->hTopNodes);
+    if (!chars || !base || !top || element->nodeCount < 2)
+        return;
+    cwChar *c = &chars[index];
+    if (c->code == ' ')
+        return;
+    HDC fontDC = GetDC(hwnd);
+    if (!fontDC)
+        return;
+    int result = getCharOutline(fontDC, c, 0);
+    ReleaseDC(hwnd, fontDC);
+
+    SetBkMode(hdc, TRANSPARENT);
+    HPEN pen = nullptr;
+    HBRUSH brush = nullptr;
+    HGDIOBJ oldPen = nullptr, oldBrush;
+    if (useColour) {
+        COLORREF rgb = CMYKtoRGB(c->color[0], c->color[1], c->color[2], c->color[3]);
+        pen = CreatePen(PS_SOLID, 0, rgb);
+        brush = CreateSolidBrush(rgb);
+        oldPen = SelectObject(hdc, pen);
+        oldBrush = SelectObject(hdc, brush);
+    } else {
+        oldBrush = SelectObject(hdc, GetStockObject(BLACK_BRUSH));
+    }
+    if (result == OUTLINE_USABLE) {
+        cwWarpPaths paths;
+        setupWarpPaths(element, base.get(), top.get(), &paths);
+        FPOINT ref;
+        placeOutline(&paths, c->startLen, &ref);
+        ref.x -= (Fixed)offset.x << 16;
+        ref.y -= (Fixed)offset.y << 16;
+        imagePlacedOutline(ref, useColour);
+        flattenOutline(outlineLinesBend(element->elementFlags, element->pathKind), &flatPoints,
+                       &flatCounts);
+        drawOutlineNow(hdc, flatPoints, flatCounts, outlineOnly);
+    }
+    if (pen)
+        SelectObject(hdc, oldPen);
+    SelectObject(hdc, oldBrush);
+    if (pen)
+        DeleteObject(pen);
+    if (brush)
+        DeleteObject(brush);
+}
+
+void imageText(HWND hwnd, cwElement *element, HDC hdc, POINT offset, int useColour,
+               int outlineOnly) {
+    if (!element || !element->hChars || element->charCount <= 0)
+        return;
+    setupTextLocation(hwnd, element);
+    for (int i = 0; i < element->charCount; ++i)
+        imageChar(hwnd, element, i, hdc, offset, useColour, outlineOnly);
+}
+
+HRGN getTextRegion(HWND hwnd, cwElement *element, int from, int to, int middles, int inPoints) {
+    if (!element || from == to || !element->hChars || element->charCount <= 0)
+        return 0;
+    if (from > to) {
+        int t = from;
+        from = to;
+        to = t;
+    }
+    const int steps = to - from + 1;
+    if (steps > 0x7FFF)
+        return 0;
+    HGLOBAL hf = floatalloc((DWORD)(2 * steps * sizeof(FPOINT)));
+    if (!hf)
+        return 0;
+    HGLOBAL hp = floatalloc((DWORD)(2 * steps * sizeof(POINT)));
+    if (!hp) {
+        floatfree(hf);
+        return 0;
+    }
+    HRGN region = 0;
+    {
+        BlockLock<FPOINT> band(hf);
+        BlockLock<POINT> pts(hp);
+        BlockLock<cwChar> chars(element->hChars);
+        bool ok = band && pts && chars;
+        for (int k = 0; ok && k < steps; ++k) {
+            Fixed len = caretLengthOf(chars.get(), element->charCount, from + k, middles);
+            // Top side forward, descender side back, so the polygon runs round the band.
+            ok = getBoundsIntersects(hwnd, element, len, &band[(size_t)k],
+                                     &band[(size_t)(2 * steps - 1 - k)]) != 0;
+        }
+        if (ok) {
+            if (inPoints)
+                convertFixedToPoints(band.get(), pts.get(), 2 * steps);
+            else
+                convertGlobalToBuffer(hwnd, band.get(), pts.get(), 2 * steps);
+            region = CreatePolygonRgn(pts.get(), 2 * steps, WINDING);
+        }
+    }
+    floatfree(hf);
+    floatfree(hp);
+    return region;
+}
+
+unsigned long cwCharCacheBuildCount(void) { return buildCount; }

@@ -1,0 +1,392 @@
+#include "type/text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/mained.h"
+#include "core/memory.h"
+#include "core/misc.h"
+#include "model/document.h"
+#include "model/outline.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+#include "type/attrs.h"
+#include "type/caret.h"
+#include "type/char.h"
+#include "type/charcache.h"
+#include "view/draw.h"
+#include "view/status.h"
+#include "view/toolbox.h"
+
+namespace {
+
+// Set by a caret move; the next text change takes the undo snapshot. Set at
+// start so that the first edit of a run can always be undone.
+bool cursorMoved = true;
+
+bool hasText(const cwElement *e) { return e->hChars && e->charCount > 0; }
+
+void selectionRange(const cwElement *e, int *lo, int *hi) {
+    int a = std::min(e->selStart, e->selEnd), b = std::max(e->selStart, e->selEnd);
+    *lo = std::clamp(a, 0, (int)e->charCount);
+    *hi = std::clamp(b, 0, (int)e->charCount);
+}
+
+// The upper-case form of an 8-bit ANSI (Windows-1252) code; the code itself
+// when it has none.
+BYTE ansiUpper(BYTE c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return (BYTE)(c - 32);
+    switch (c) {
+    case 0x9A: return 0x8A;  // s caron
+    case 0x9C: return 0x8C;  // oe
+    case 0x9E: return 0x8E;  // z caron
+    case 0xFF: return 0x9F;  // y diaeresis
+    default: return c;
+    }
+}
+
+void relayout(HWND hwnd, cwElement *e) {
+    reshapeText(hwnd, e);
+    e->flags |= ELEMENT_BOUNDS_STALE;
+    setupTextLocation(hwnd, e);
+    eraseElement(hwnd, e);
+}
+
+// The caret and highlight are drawn by inversion at the characters' places:
+// they come off before characters move and go back at the new places.
+struct CaretAside {
+    HWND hwnd;
+    bool active;
+    CaretAside(HWND h, bool on) : hwnd(h), active(on) {
+        if (active)
+            hideCaret(hwnd, 1, 0);
+    }
+    ~CaretAside() {
+        if (active) {
+            moveCaret(hwnd);
+            showCaret(hwnd, 0);
+        }
+    }
+};
+
+HWND clipboardOwner(HWND hwnd) {
+    MainEDLock ed(hwnd);
+    return ed ? ed->hwndMain : mainWindowOf(hwnd);
+}
+
+// Draws the character just placed at index without a repaint. The baseline
+// of the selection outline runs through the glyph's box: it is taken out
+// under the glyph first and put back afterwards, so that both stay exact
+// under inversion.
+void drawTypedChar(HWND hwnd, cwElement *element, int index, Fixed from, Fixed to) {
+    int saved = 0;
+    HDC hdc = getClippedWindowDC(hwnd, &saved);
+    if (!hdc)
+        return;
+    const bool outline = (element->flags & ELEMENT_OUTLINE_SHOWN) != 0;
+    if (outline)
+        showTempBaselineParts(hwnd, element, from, to, hdc);
+    drawChar(hwnd, element, index, hdc);
+    if (outline)
+        showTempBaselineParts(hwnd, element, from, to, hdc);
+    releaseClippedWindowDC(hwnd, hdc, saved);
+}
+
+}  // namespace
+
+int addText(HWND hwnd, cwElement *element, int code) {
+    if (!element)
+        return 0;
+    hideCaret(hwnd, 1, 0);
+    registerText(hwnd);
+    if (element->selStart != element->selEnd)
+        deleteSelectedCharacters(hwnd, element, VK_BACK, 0);
+    if (currentChar.size <= 0)
+        setCurrentAttributes(hwnd, element);
+
+    cwChar record = currentChar;
+    record.code = (BYTE)code;
+    record.startLen = record.endLen = 0;
+    record.hOutlinePoints = record.hOutlineCounts = 0;
+    record.outlinePointCount = record.outlineContourCount = record.outlineTouching = 0;
+    record.outlineState = OUTLINE_NONE;
+
+    int advance = record.size;
+    if (HDC dc = GetDC(hwnd)) {
+        advance = charAdvance(hwnd, dc, &record);
+        ReleaseDC(hwnd, dc);
+    }
+    const int count = hasText(element) ? element->charCount : 0;
+    if (count > 0) {
+        BlockLock<cwChar> chars(element->hChars);
+        if (chars) {
+            int64_t span = (int64_t)chars[count - 1].endLen - chars[0].startLen +
+                           ((int64_t)advance << 16);
+            if (span > MAX_TEXT_LENGTH) {
+                chars.unlock();
+                popMessage(hwnd, MSG_SIZE_LIMITS, nullptr, 0, MB_OK | MB_ICONINFORMATION);
+                showCaret(hwnd, 0);
+                return 0;
+            }
+        }
+    }
+    HGLOBAL h = element->hChars ? floatrealloc(element->hChars, (DWORD)(count + 1) * sizeof(cwChar))
+                                : floatalloc(sizeof(cwChar));
+    if (!h) {
+        showCaret(hwnd, 0);
+        return 0;
+    }
+    element->hChars = h;
+
+    const int caret = std::clamp((int)element->selStart, 0, count);
+    const bool fast = caret == count && element->justification == JUST_LEFT;
+    {
+        BlockLock<cwChar> chars(element->hChars);
+        if (!chars) {
+            showCaret(hwnd, 0);
+            return 0;
+        }
+        memmove(&chars[caret + 1], &chars[caret], sizeof(cwChar) * (size_t)(count - caret));
+        if (fast) {
+            // What the layout would give at the end of left-justified text.
+            record.startLen = (caret > 0 ? chars[caret - 1].endLen : 0) + record.kern;
+            record.endLen = record.startLen + ((Fixed)advance << 16);
+        }
+        chars[caret] = record;
+    }
+    element->charCount = (int16_t)(count + 1);
+    if (fast) {
+        drawTypedChar(hwnd, element, caret, record.startLen, record.endLen);
+    } else {
+        relayout(hwnd, element);
+    }
+    element->selStart = element->selEnd = (int16_t)(caret + 1);
+    moveCaret(hwnd);
+    showCaret(hwnd, 0);
+    element->flags |= ELEMENT_BOUNDS_STALE;
+    return 1;
+}
+
+int deleteSelectedCharacters(HWND hwnd, cwElement *element, int key, int flag) {
+    if (!element || !hasText(element))
+        return 0;
+    int lo, hi;
+    selectionRange(element, &lo, &hi);
+    if (lo == hi) {
+        if (key == VK_BACK) {
+            if (lo == 0)
+                return 0;
+            --lo;
+        } else if (key == VK_DELETE) {
+            if (hi >= element->charCount)
+                return 0;
+            ++hi;
+        } else {
+            return 0;
+        }
+    }
+    eraseElement(hwnd, element);
+    for (int k = lo; k < hi; ++k) {
+        deleteChar(hwnd, element, lo, 1);
+        --element->charCount;
+    }
+    element->selStart = element->selEnd = (int16_t)lo;
+    if (element->charCount <= 0) {
+        floatfree(element->hChars);
+        element->hChars = 0;
+        element->charCount = 0;
+    } else {
+        // Shrinking quietly: a block that cannot shrink is simply kept.
+        HGLOBAL h = GlobalReAlloc(element->hChars, (DWORD)element->charCount * sizeof(cwChar),
+                                  GMEM_MOVEABLE);
+        if (h)
+            element->hChars = h;
+    }
+    relayout(hwnd, element);
+    return 1;
+}
+
+void deleteText(HWND hwnd, cwElement *element) {
+    if (!element)
+        return;
+    if (element->hChars) {
+        for (int i = 0; i < element->charCount; ++i)
+            deleteChar(hwnd, element, i, 0);
+        floatfree(element->hChars);
+    }
+    element->hChars = 0;
+    element->charCount = 0;
+    element->flags |= ELEMENT_BOUNDS_STALE;
+}
+
+int duplicateText(HWND hwnd, cwElement *destination, const cwElement *source) {
+    if (!destination || !source)
+        return 0;
+    destination->hChars = 0;
+    if (!hasText(source))
+        return 1;
+    const int n = source->charCount;
+    HGLOBAL h = floatalloc((DWORD)n * sizeof(cwChar));
+    if (!h)
+        return 0;
+    {
+        BlockLock<cwChar> from(source->hChars), to(h);
+        if (!from || !to) {
+            to.unlock();
+            floatfree(h);
+            return 0;
+        }
+        memcpy(to.get(), from.get(), (size_t)n * sizeof(cwChar));
+        // The caches stay with the source; the copy builds its own.
+        for (int i = 0; i < n; ++i) {
+            to[i].hOutlinePoints = to[i].hOutlineCounts = 0;
+            to[i].outlinePointCount = to[i].outlineContourCount = to[i].outlineTouching = 0;
+            to[i].outlineState = OUTLINE_NONE;
+        }
+    }
+    destination->hChars = h;
+    return 1;
+}
+
+int copyText(HWND hwnd, cwElement *element) {
+    if (!element || !hasText(element))
+        return 0;
+    int lo, hi;
+    selectionRange(element, &lo, &hi);
+    if (lo == hi)
+        return 0;
+    HGLOBAL h = floatalloc((DWORD)(hi - lo + 1));
+    if (!h)
+        return 0;
+    {
+        BlockLock<char> text(h);
+        BlockLock<cwChar> chars(element->hChars);
+        if (!text || !chars) {
+            text.unlock();
+            floatfree(h);
+            return 0;
+        }
+        for (int i = lo; i < hi; ++i)
+            text[(size_t)(i - lo)] = (char)chars[i].code;
+        text[(size_t)(hi - lo)] = 0;
+    }
+    if (!OpenClipboard(clipboardOwner(hwnd))) {
+        floatfree(h);
+        return 0;
+    }
+    EmptyClipboard();
+    int ok = SetClipboardData(CF_TEXT, h) != 0;
+    CloseClipboard();
+    return ok;
+}
+
+int pasteText(HWND hwnd, cwElement *element) {
+    if (!element)
+        return 0;
+    std::string bytes;
+    if (!OpenClipboard(clipboardOwner(hwnd)))
+        return 0;
+    if (HGLOBAL h = GetClipboardData(CF_TEXT)) {
+        const DWORD size = GlobalSize(h);
+        BlockLock<BYTE> text(h);
+        if (text)
+            for (DWORD i = 0; i < size && text[i]; ++i)
+                if (text[i] >= 32)
+                    bytes.push_back((char)text[i]);
+    }
+    CloseClipboard();
+    int inserted = 0;
+    // One refusal (the length limit, memory) stands for the rest of the text:
+    // it is not repeated for every character that follows.
+    for (char c : bytes) {
+        if (!addText(hwnd, element, (BYTE)c))
+            break;
+        ++inserted;
+    }
+    return inserted;
+}
+
+int convertTextCase(HWND hwnd) {
+    ElementsLock lock(hwnd);
+    const bool typing = nWhatTool(hwnd) == textTool;
+    CaretAside aside(hwnd, false);
+    int changed = 0;
+    for (int i = 0; i < lock.count(); ++i) {
+        cwElement *e = lock.at(i);
+        if (e->selected != 1 || !hasText(e))
+            continue;
+        int lo, hi;
+        selectionRange(e, &lo, &hi);
+        BlockLock<cwChar> chars(e->hChars);
+        if (!chars)
+            continue;
+        int first = lo;
+        while (first < hi && ansiUpper(chars[first].code) == chars[first].code)
+            ++first;
+        if (first == hi)
+            continue;
+        if (!changed) {
+            // One snapshot for every element the command changes.
+            registerDocument(hwnd);
+            setCursorMoved(hwnd);
+            if (typing) {
+                hideCaret(hwnd, 1, 0);
+                aside.active = true;
+            }
+        }
+        ++changed;
+        eraseElement(hwnd, e);
+        for (int c = first; c < hi; ++c)
+            chars[c].code = ansiUpper(chars[c].code);
+        chars.unlock();
+        relayout(hwnd, e);
+    }
+    return changed;
+}
+
+int kernSelectedText(HWND hwnd, int direction, int points) {
+    if (direction != kernInTool && direction != kernOutTool)
+        return 0;
+    ElementsLock lock(hwnd);
+    cwElement *e = nullptr;
+    for (int i = 0; i < lock.count() && !e; ++i)
+        if (lock.at(i)->selected)
+            e = lock.at(i);
+    int from, end;
+    if (!e || !getKernRange(e, &from, &end))
+        return 0;
+    registerText(hwnd);
+    // One step is the same distance on the screen at every zoom.
+    Fixed step = (Fixed)points << 16;
+    const int scale = getDrawScale(hwnd);
+    step = scale > 0 ? step >> scale : step << -scale;
+    if (direction == kernInTool)
+        step = -step;
+    CaretAside aside(hwnd, nWhatTool(hwnd) == textTool);
+    eraseElement(hwnd, e);
+    cwChar first;
+    {
+        BlockLock<cwChar> chars(e->hChars);
+        if (!chars)
+            return 0;
+        for (int c = from; c < end; ++c) {
+            int64_t k = (int64_t)chars[c].kern + step;
+            chars[c].kern = (Fixed)std::clamp<int64_t>(k, INT32_MIN, INT32_MAX);
+        }
+        first = chars[from];
+    }
+    currentChar.kern = first.kern;
+    statusChar(hwnd, &first);
+    relayout(hwnd, e);
+    return 1;
+}
+
+void registerText(HWND hwnd) {
+    if (cursorMoved)
+        registerDocument(hwnd);
+    cursorMoved = false;
+}
+
+void setCursorMoved(HWND hwnd) { cursorMoved = true; }
