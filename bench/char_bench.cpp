@@ -168,12 +168,12 @@ void BM_FreeTypeReference(benchmark::State &state) {
         state.SkipWithError("libglv has no GLVRenderReference");
         return;
     }
-    GLVFontSpec spec = {};
-    strcpy(spec.face, "Times");
-    spec.weight = 400;
+    GLVFontSpec font = {};
+    strcpy(font.face, "Times");
+    font.weight = 400;
     const int px = kSize * 96 / 72;
     for (auto _ : state)
-        benchmark::DoNotOptimize(p.reference(&spec, px, p.codes.data(), kChars));
+        benchmark::DoNotOptimize(p.reference(&font, px, p.codes.data(), kChars));
     state.SetItemsProcessed(state.iterations() * kChars);
 }
 BENCHMARK(BM_FreeTypeReference)->Unit(benchmark::kMillisecond);

@@ -187,6 +187,10 @@ void undoDocument(HWND hwnd) {
     }
     if (typing)
         initializeTextCursor(hwnd);
+    // The undo copy now holds the undone state: typing that follows must
+    // snapshot the document it changes, or undoing the typing would bring
+    // back the undone state instead of the one it was typed into.
+    setCursorMoved(hwnd);
     eraseDocument(hwnd);
 }
 

@@ -37,7 +37,7 @@ void duplicateDocument(HWND hwnd);
 void registerDocument(HWND hwnd);
 // Exchanges the document with its undo copy and repaints; a second undo
 // brings the undone state back. Before any snapshot the document is
-// exchanged with an empty one.
+// exchanged with an empty one. Typing after it takes its own snapshot.
 void undoDocument(HWND hwnd);
 
 enum { DOC_RECT_CANVAS = 0, DOC_RECT_SELECTED = 1, DOC_RECT_ALL = 2 };

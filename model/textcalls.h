@@ -39,6 +39,9 @@ void hideCaret(HWND hwnd, int hideSelection, int hold);
 void initializeTextCursor(HWND hwnd);
 // Refreshes the current attributes from the caret position in element.
 void setCurrentAttributes(HWND hwnd, cwElement *element);
+// Marks the caret as moved: the next typing, deleting or kerning takes a
+// fresh undo snapshot.
+void setCursorMoved(HWND hwnd);
 
 // Gives destination its own copy of source's characters (destination's
 // hChars is overwritten, not freed). Answers 1, or 0 with destination->hChars

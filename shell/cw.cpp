@@ -10,6 +10,8 @@
 #include "platform/user.h"
 #include "shell/commands.h"
 #include "shell/startup.h"
+#include "shell/typecmds.h"
+#include "type/attrs.h"
 #include "view/draw.h"
 #include "view/toolbox.h"
 
@@ -18,6 +20,11 @@ namespace {
 HWND toolboxOf(HWND mainWindow) {
     MainEDLock ed(mainWindow);
     return ed ? ed->hwndToolbox : 0;
+}
+
+HWND drawWindowOf(HWND mainWindow) {
+    MainEDLock ed(mainWindow);
+    return ed ? ed->hwndDraw : 0;
 }
 
 int snapshotToolCurrent(HWND mainWindow) {
@@ -95,6 +102,18 @@ void dispatchCommand(HWND mainWindow, UINT command) {
             doView(mainWindow, command);
         else if (command >= 16385 && command <= 16388)
             doArrange(mainWindow, command);
+        else if (command >= 25089 && command <= 25093)
+            doTypeStyle(mainWindow, command);
+        else if (command >= 25345 && command <= 25358)
+            doTypeSizes(mainWindow, command);
+        else if (command >= 25601 && command <= 25604)
+            doTypeJust(mainWindow, command);
+        else if (command == 25858 || command == 25859)
+            doTypeOther(mainWindow, command);
+        else if ((command >= 26113 && command <= 26116) || command == 26369)
+            doTypeChooseSkew(mainWindow, command);
+        else if (command >= 27136 && command <= 27151)
+            changedColor(drawWindowOf(mainWindow), (int)command - 27136);
         break;
     }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "colour/palpopup.h"
 #include "colour/splat.h"
 #include "core/fixedat.h"
 #include "core/longasm.h"
@@ -289,6 +290,7 @@ void freeMainED(HWND mainWindow) {
         if (!ed)
             return;
         writeSettings(mainWindow, ed.get());
+        destroyPalettePopup(mainWindow, ed.get());
         HWND order[8] = {ed->hwndDraw,        ed->hwndToolbox, ed->hwndRulerV,
                          ed->hwndRulerH,      ed->hwndRulerCorner, ed->hwndStatus,
                          ed->hwndFontList,    ed->hwndPoptools};
@@ -478,6 +480,16 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
         int menuHeight = GetSystemMetrics(SM_CYMENU);
         ed->fontMenuRows = (int16_t)(GetSystemMetrics(SM_CYSCREEN) / (menuHeight > 0 ? menuHeight : 1) - 2);
         ed->fontMenuColumns = 1;
+    }
+
+    int paletteMade;
+    {
+        MainEDLock ed(main);
+        paletteMade = ed && createPalettePopup(main, ed.get());
+    }
+    if (!paletteMade) {
+        DestroyWindow(main);
+        return 0;
     }
 
     if (!loadCheckBitmaps(main, instance)) {

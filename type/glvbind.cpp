@@ -17,14 +17,14 @@ bool bindEntry(void *module, const char *name, F &slot) {
 }
 
 // A face name for the manager: cut to 31 characters, always terminated.
-void fillSpec(GLVFontSpec *spec, const char *face, int weight, int italic) {
+void fillSpec(GLVFontSpec *font, const char *face, int weight, int italic) {
     int n = 0;
     if (face)
         for (; n < GLV_FACE_MAX - 1 && face[n]; ++n)
-            spec->face[n] = face[n];
-    spec->face[n] = '\0';
-    spec->weight = weight;
-    spec->italic = italic ? 1 : 0;
+            font->face[n] = face[n];
+    font->face[n] = '\0';
+    font->weight = weight;
+    font->italic = italic ? 1 : 0;
 }
 
 int providerIsOutlineFace(const char *face, int weight, int italic) {
@@ -35,18 +35,18 @@ int providerMetrics(const char *face, int weight, int italic, int sizePx, int *a
                     int *descent) {
     if (!glvBinding.getMetrics)
         return 0;
-    GLVFontSpec spec;
-    fillSpec(&spec, face, weight, italic);
-    return glvBinding.getMetrics(&spec, sizePx, ascent, descent);
+    GLVFontSpec font;
+    fillSpec(&font, face, weight, italic);
+    return glvBinding.getMetrics(&font, sizePx, ascent, descent);
 }
 
 int providerAdvances(const char *face, int weight, int italic, int sizePx, int first, int last,
                      int *out) {
     if (!glvBinding.getAdvances)
         return 0;
-    GLVFontSpec spec;
-    fillSpec(&spec, face, weight, italic);
-    return glvBinding.getAdvances(&spec, sizePx, first, last, out);
+    GLVFontSpec font;
+    fillSpec(&font, face, weight, italic);
+    return glvBinding.getAdvances(&font, sizePx, first, last, out);
 }
 
 const CWOutlineFontProvider outlineProvider = {providerIsOutlineFace, providerMetrics,
@@ -111,10 +111,10 @@ unsigned GLVGetVersion(void) { return glvBinding.getVersion ? glvBinding.getVers
 int glvFontAvailable(const char *face, int weight, int italic) {
     if (!glvBinding.fontAvailable)
         return 0;
-    GLVFontSpec spec;
-    fillSpec(&spec, face, weight, italic);
+    GLVFontSpec font;
+    fillSpec(&font, face, weight, italic);
     uint16_t flag = 0;  // the manager sets it; nothing here reads it
-    return glvBinding.fontAvailable(spec.face, spec.weight, spec.italic, 0, 0, &flag);
+    return glvBinding.fontAvailable(font.face, font.weight, font.italic, 0, 0, &flag);
 }
 
 int glvGetOutline(HDC hdc, UINT code, const Fixed matrix[6], GLVMoveToProc moveTo,
@@ -126,9 +126,9 @@ int glvGetOutline(HDC hdc, UINT code, const Fixed matrix[6], GLVMoveToProc moveT
     int weight = 0, italic = 0, height = 0;
     if (!cwGetDCFont(hdc, face, GLV_FACE_MAX, &weight, &italic, &height))
         return 1;
-    GLVFontSpec spec;
-    fillSpec(&spec, face, weight, italic);
-    return glvBinding.getOutline(&spec, code, matrix, moveTo, lineTo, curveTo, closePath, data);
+    GLVFontSpec font;
+    fillSpec(&font, face, weight, italic);
+    return glvBinding.getOutline(&font, code, matrix, moveTo, lineTo, curveTo, closePath, data);
 }
 
 void glvForceCreate(void) {

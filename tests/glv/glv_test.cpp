@@ -74,7 +74,7 @@ int recClose(void *data) {
     return r->answer();
 }
 
-GLVFontSpec spec(const char *face, int weight = 400, int italic = 0) {
+GLVFontSpec fontOf(const char *face, int weight = 400, int italic = 0) {
     GLVFontSpec s{};
     strncpy(s.face, face, sizeof s.face - 1);
     s.weight = weight;
@@ -376,7 +376,7 @@ TEST_P(OutlineTest, MatchesTheFontsOwnGlyphScaledAndFlipped) {
     ASSERT_NE(nullptr, ref);
     FT_UInt gid = FT_Get_Char_Index(ref, c.refChar);
     ASSERT_NE(0u, gid);
-    expectLikeReference(spec(c.face, c.weight, c.italic), c.code, ref, gid, c.tx, c.ty);
+    expectLikeReference(fontOf(c.face, c.weight, c.italic), c.code, ref, gid, c.tx, c.ty);
 }
 
 // Code page 1252 at 0x80..0x9F, 0 where it defines nothing.
@@ -401,7 +401,7 @@ TEST_F(GLVTest, EveryCodeOfTheCodePageMatchesItsGlyph) {
             if (!gid)
                 continue;
             SCOPED_TRACE(std::string(f.face) + " code " + std::to_string(code));
-            expectLikeReference(spec(f.face), code, ref, gid);
+            expectLikeReference(fontOf(f.face), code, ref, gid);
             ++compared;
         }
         EXPECT_GT(compared, 180);
@@ -457,7 +457,7 @@ TEST_F(GLVTest, QuadraticsArriveAsTheExactlyEqualCubics) {
         ASSERT_FALSE(qw.quads.empty());
 
         Recorder rec;
-        ASSERT_EQ(0, outline(spec("DejaVu Sans"), code, rec));
+        ASSERT_EQ(0, outline(fontOf("DejaVu Sans"), code, rec));
         std::vector<std::array<double, 8>> cubics;  // p0, c1, c2, p3
         double cx = 0, cy = 0;
         for (const Op &op : rec.ops) {
@@ -489,7 +489,7 @@ TEST_F(GLVTest, QuadraticsArriveAsTheExactlyEqualCubics) {
 
 TEST_F(GLVTest, ACallbackAnsweringZeroStopsTheWalk) {
     Recorder all;
-    ASSERT_EQ(0, outline(spec("Times"), 'o', all));
+    ASSERT_EQ(0, outline(fontOf("Times"), 'o', all));
     ASSERT_GT(all.ops.size(), 4u);
     // The first move, a segment in the middle, the first close, the last close.
     size_t firstClose = 0;
@@ -499,7 +499,7 @@ TEST_F(GLVTest, ACallbackAnsweringZeroStopsTheWalk) {
         SCOPED_TRACE(at);
         Recorder rec;
         rec.stopAt = (int)at;
-        EXPECT_NE(0, outline(spec("Times"), 'o', rec));
+        EXPECT_NE(0, outline(fontOf("Times"), 'o', rec));
         EXPECT_EQ(at + 1, rec.ops.size());
     }
 }
@@ -522,7 +522,7 @@ TEST_F(GLVTest, NoGlyphNoFaceAnswersNonZeroWithoutCallbacks) {
     for (const NoOutlineCase &c : kNoOutline) {
         SCOPED_TRACE(c.name);
         Recorder rec;
-        EXPECT_NE(0, outline(spec(c.face), c.code, rec));
+        EXPECT_NE(0, outline(fontOf(c.face), c.code, rec));
         EXPECT_TRUE(rec.ops.empty());
     }
 }
@@ -530,7 +530,7 @@ TEST_F(GLVTest, NoGlyphNoFaceAnswersNonZeroWithoutCallbacks) {
 TEST_F(GLVTest, BadArgumentsAnswerNonZero) {
     Recorder rec;
     const int32_t m[6] = {48 << 16, 0, 0, -(48 << 16), 0, 0};
-    GLVFontSpec times = spec("Times");
+    GLVFontSpec times = fontOf("Times");
     EXPECT_NE(0, glvBinding.getOutline(nullptr, 'H', m, recMove, recLine, recCurve, recClose, &rec));
     EXPECT_NE(0, glvBinding.getOutline(&times, 'H', nullptr, recMove, recLine, recCurve, recClose,
                                        &rec));
@@ -549,7 +549,7 @@ TEST_F(GLVTest, BadArgumentsAnswerNonZero) {
 
 TEST_F(GLVTest, ASpaceDeliversNothingAndCountsAsDelivered) {
     Recorder rec;
-    EXPECT_EQ(0, outline(spec("Times"), ' ', rec));
+    EXPECT_EQ(0, outline(fontOf("Times"), ' ', rec));
     EXPECT_TRUE(rec.ops.empty());
 }
 
@@ -566,7 +566,7 @@ TEST_F(GLVTest, AdvancesAreTheHintedWholePixelsOfTheScreen) {
             SCOPED_TRACE(std::string(f.face) + " at " + std::to_string(px));
             ASSERT_EQ(0, FT_Set_Pixel_Sizes(ref, 0, px));
             int adv[256];
-            GLVFontSpec font = spec(f.face);
+            GLVFontSpec font = fontOf(f.face);
             ASSERT_NE(0, glvBinding.getAdvances(&font, px, 0, 255, adv));
             for (unsigned code = 32; code < 127; ++code) {
                 ASSERT_EQ(0, FT_Load_Char(ref, code, FT_LOAD_DEFAULT));
@@ -580,7 +580,7 @@ TEST_F(GLVTest, AdvancesAreTheHintedWholePixelsOfTheScreen) {
 }
 
 TEST_F(GLVTest, MetricsAndAdvancesRefuseBadRequests) {
-    GLVFontSpec times = spec("Times");
+    GLVFontSpec times = fontOf("Times");
     int out[4] = {-7, -7, -7, -7};
     EXPECT_EQ(0, glvBinding.getAdvances(&times, 0, 'a', 'b', out));
     EXPECT_EQ(0, glvBinding.getAdvances(&times, 16, 'b', 'a', out));
@@ -591,7 +591,7 @@ TEST_F(GLVTest, MetricsAndAdvancesRefuseBadRequests) {
     int asc = -7, desc = -7;
     EXPECT_EQ(0, glvBinding.getMetrics(&times, 0, &asc, &desc));
     EXPECT_EQ(0, glvBinding.getMetrics(&times, 40000, &asc, &desc));
-    GLVFontSpec none = spec("Qwzxv Nonesuch");
+    GLVFontSpec none = fontOf("Qwzxv Nonesuch");
     EXPECT_EQ(0, glvBinding.getMetrics(&none, 16, &asc, &desc));
     EXPECT_EQ(-7, asc);
     // Unmapped codes still have a width: the missing-glyph shape's.
@@ -600,7 +600,7 @@ TEST_F(GLVTest, MetricsAndAdvancesRefuseBadRequests) {
 }
 
 TEST_F(GLVTest, AscentAndDescentScaleWithTheEmHeight) {
-    GLVFontSpec times = spec("Times");
+    GLVFontSpec times = fontOf("Times");
     int a16 = 0, d16 = 0, a160 = 0, d160 = 0;
     ASSERT_NE(0, glvBinding.getMetrics(&times, 16, &a16, &d16));
     ASSERT_NE(0, glvBinding.getMetrics(&times, 160, &a160, &d160));

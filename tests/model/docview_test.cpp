@@ -3,6 +3,7 @@
 
 #include "model/docview.h"
 #include "tests/view/draw_fixture.h"
+#include "view/toolbox.h"
 
 namespace {
 
@@ -72,8 +73,36 @@ TEST_F(DrawWindowTest, FitInWindowZoomsOutUntilTheLetterPageFits) {
     EXPECT_EQ(-1, getDrawScale(draw_));
 }
 
-TEST_F(DrawWindowTest, ZoomClickCentresOnThePointClicked) {
-    makeWindows(800, 600);
+// The zoom tool takes its direction from the toolbox, as in the program.
+class ZoomClickTest : public DrawWindowTest {
+protected:
+    void SetUp() override {
+        DrawWindowTest::SetUp();
+        WNDCLASS tc = {};
+        tc.style = CS_DBLCLKS;
+        tc.lpfnWndProc = ToolWndProc;
+        tc.cbWndExtra = 2;
+        tc.hInstance = cwProgramInstance();
+        tc.hCursor = LoadCursor(0, IDC_ARROW);
+        tc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+        tc.lpszClassName = "CWtoolboxClass";
+        ASSERT_TRUE(RegisterClass(&tc));
+        makeWindows(800, 600);
+        toolbox_ = CreateWindow("CWtoolboxClass", "", WS_CHILD, 0, 0, 34, 200, main_,
+                                (HMENU)(uintptr_t)0, cwProgramInstance(), nullptr);
+        ASSERT_NE(nullptr, toolbox_);
+        MainEDLock ed(main_);
+        ed->hwndToolbox = toolbox_;
+    }
+    void TearDown() override {
+        DrawWindowTest::TearDown();
+        UnregisterClass("CWtoolboxClass", cwProgramInstance());
+    }
+    HWND toolbox_ = 0;
+};
+
+TEST_F(ZoomClickTest, ZoomClickCentresOnThePointClicked) {
+    ASSERT_TRUE(isZoomIn(draw_)) << "a new toolbox zooms in";
     setScrollOffsets(draw_, fx(300), fx(300));
     // Buffer (400, 300) is page (600, 525) at 100 %.
     scaleDocument(draw_, 0, POINT{400, 300});
@@ -93,6 +122,21 @@ TEST_F(DrawWindowTest, ZoomClickCentresOnThePointClicked) {
     EXPECT_EQ(3, getDrawScale(draw_));
     scaleDocument(draw_, 0, POINT{0, 0});  // past 800 %: nothing happens
     EXPECT_EQ(3, getDrawScale(draw_));
+}
+
+TEST_F(ZoomClickTest, TheToolboxDirectionOutStepsBackAndCentres) {
+    changeZoomDirection(draw_);
+    ASSERT_FALSE(isZoomIn(draw_));
+    changeDrawScale(draw_, 1);
+    setScrollOffsets(draw_, fx(300), fx(300));
+    // Buffer (400, 300) is page (300 + 150, 300 + 112.5) at 200 %.
+    scaleDocument(draw_, 0, POINT{400, 300});
+    EXPECT_EQ(0, getDrawScale(draw_));
+    Fixed x, y;
+    getScrollOffsets(draw_, &x, &y);
+    // 600 x 450 points visible at 100 %.
+    EXPECT_NEAR(450 - 300, x / 65536.0, 0.01);
+    EXPECT_NEAR(412.5 - 225, y / 65536.0, 0.01);
 }
 
 }  // namespace

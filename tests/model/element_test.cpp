@@ -36,8 +36,8 @@ TEST_P(CreateElementTest, SelectsSnapshotsAndSwitchesToText) {
     EXPECT_EQ(1, made.record.selected);
     EXPECT_EQ(c.kind, made.record.pathKind);
     EXPECT_EQ((int)c.points.size(), made.record.nodeCount);
-    EXPECT_EQ(48, made.record.ascent);
-    EXPECT_EQ(12, made.record.descent);
+    EXPECT_EQ(defaultAscent(), made.record.ascent);
+    EXPECT_EQ(defaultDescent(), made.record.descent);
     EXPECT_EQ(2, made.record.justification);
     EXPECT_EQ(6, made.record.elementFlags);
     EXPECT_EQ(0u, made.record.hChars);
@@ -72,14 +72,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ElementTest, LineTopPathLiesAscentAboveAndBoundsCoverTheBand) {
     ASSERT_EQ(1, line(100, 100, 400, 100));
     ElementImage e = image(0);
-    EXPECT_NEAR(100 - 48, dbl(e.paths[1][0].pt.y), 0.01);
-    EXPECT_NEAR(100 - 48, dbl(e.paths[1][1].pt.y), 0.01);
+    const int ascent = e.record.ascent, descent = e.record.descent;
+    ASSERT_GT(ascent, 0);
+    ASSERT_GT(descent, 0);
+    EXPECT_NEAR(100 - ascent, dbl(e.paths[1][0].pt.y), 0.01);
+    EXPECT_NEAR(100 - ascent, dbl(e.paths[1][1].pt.y), 0.01);
     // The band reaches a quarter of the ascent past each end; 2 points more around.
     EXPECT_EQ(0, e.record.flags & ELEMENT_BOUNDS_STALE);
-    EXPECT_NEAR(100 - 12 - 2, e.record.bounds[0], 1);
-    EXPECT_NEAR(400 + 12 + 2, e.record.bounds[2], 1);
-    EXPECT_NEAR(100 - 48 - 2, e.record.bounds[1], 1);
-    EXPECT_NEAR(100 + 12 + 2, e.record.bounds[3], 1);
+    EXPECT_NEAR(100 - ascent / 4.0 - 2, e.record.bounds[0], 1);
+    EXPECT_NEAR(400 + ascent / 4.0 + 2, e.record.bounds[2], 1);
+    EXPECT_NEAR(100 - ascent - 2, e.record.bounds[1], 1);
+    EXPECT_NEAR(100 + descent + 2, e.record.bounds[3], 1);
 }
 
 TEST_F(ElementTest, BoundsGoStaleOnChangeAndFollowTheGeometry) {
@@ -148,7 +151,7 @@ TEST_F(ElementTest, RotatingAQuarterTurnAboutANodeLeavesItInPlace) {
     EXPECT_NEAR(100, dbl(r.paths[0][1].pt.x), 0.01);
     EXPECT_NEAR(400, dbl(r.paths[0][1].pt.y), 0.01);
     // The top path turned with it: it was above, now it lies to the right.
-    EXPECT_NEAR(148, dbl(r.paths[1][0].pt.x), 0.01);
+    EXPECT_NEAR(100 + r.record.ascent, dbl(r.paths[1][0].pt.x), 0.01);
     EXPECT_TRUE(r.record.flags & ELEMENT_BOUNDS_STALE);
 }
 

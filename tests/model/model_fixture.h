@@ -20,6 +20,7 @@
 #include "model/element.h"
 #include "model/node.h"
 #include "model/outline.h"
+#include "model/textcalls.h"
 #include "paths/curve.h"
 #include "platform/gdi.h"
 #include "platform/hooks.h"
@@ -214,6 +215,18 @@ protected:
         with(index, [&](cwElement *e) { e->selected = (int16_t)state; });
     }
     void setTool(int tool) { wChangeTool(toolbox_, tool); }
+    // A new element's ascent and descent in whole points: the metrics of the
+    // default face at the default size, as the font manager gives them.
+    int defaultAscent() {
+        cwChar c = {};
+        getTextDefaults(draw_, &c);
+        return getFontSize(draw_, &c);
+    }
+    int defaultDescent() {
+        cwChar c = {};
+        getTextDefaults(draw_, &c);
+        return getFontDescent(draw_, &c);
+    }
     int boxes() { return (int)cwHookMessageBoxes().size(); }
 
     std::vector<uint32_t> pixels() { return cwHookWindowPixels(draw_, &w_, &h_); }

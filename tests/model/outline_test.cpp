@@ -97,9 +97,10 @@ TEST_F(OutlineTest, RepaintMarksOutlinesHiddenAndDrawsTheSelectedOnesAgain) {
 TEST_F(OutlineTest, TypeToolShowsTheBaselineOnly) {
     ASSERT_EQ(1, line(100, 150, 300, 150));
     settledPixels();
-    hideAllOutlines(draw_);
-    std::vector<uint32_t> clean = pixels();
-    const int baseRow = pixelOf(0, 150).y, topRow = pixelOf(0, 150 - 48).y;
+    int ascent = 0;
+    with(0, [&](cwElement *e) { ascent = e->ascent; });
+    ASSERT_GT(ascent, 8);
+    const int baseRow = pixelOf(0, 150).y, topRow = pixelOf(0, 150 - ascent).y;
     struct Case {
         int tool;
         bool top;
@@ -108,6 +109,10 @@ TEST_F(OutlineTest, TypeToolShowsTheBaselineOnly) {
                    Case{selectTool, true}, Case{rotateTool, true}}) {
         SCOPED_TRACE(c.tool);
         setTool(c.tool);
+        // The tool's own marks (the text tool's caret, the rotate tool's
+        // centre) stay on the reference: only the outline is compared.
+        hideAllOutlines(draw_);
+        std::vector<uint32_t> clean = pixels();
         showAllOutlines(draw_);
         std::vector<POINT> diff = changed(clean, pixels());
         ASSERT_FALSE(diff.empty());
@@ -202,11 +207,14 @@ TEST_F(OutlineTest, BandRegion) {
         HRGN whole = getOutlineRegion(draw_, e, 0, length, 1);
         ASSERT_NE(nullptr, whole);
         // Drawn clockwise on the screen, the oval has its top path outside
-        // (48 points) and its descender inside (12 points).
-        EXPECT_TRUE(PtInRegion(whole, 350 + 40, 250));
-        EXPECT_TRUE(PtInRegion(whole, 350 - 8, 250));
-        EXPECT_FALSE(PtInRegion(whole, 350 - 20, 250));
-        EXPECT_FALSE(PtInRegion(whole, 350 + 55, 250));
+        // (ascent) and its descender inside (descent).
+        const int a = e->ascent, d = e->descent;
+        ASSERT_GT(a, 8);
+        ASSERT_GT(d, 8);
+        EXPECT_TRUE(PtInRegion(whole, 350 + a - 4, 250));
+        EXPECT_TRUE(PtInRegion(whole, 350 - d + 4, 250));
+        EXPECT_FALSE(PtInRegion(whole, 350 - d - 4, 250));
+        EXPECT_FALSE(PtInRegion(whole, 350 + a + 4, 250));
         EXPECT_FALSE(PtInRegion(whole, 250, 250));
         DeleteObject(whole);
     });
@@ -224,14 +232,14 @@ TEST_F(OutlineTest, BandRegion) {
 struct TailoringCase {
     const char *name;
     WORD flags;
-    double descY;
+    bool stretched;  // the descender side lies the ascent below, not the descent
 };
 
 class BoundsIntersectsTest : public OutlineTest,
                              public ::testing::WithParamInterface<TailoringCase> {};
 
-// A straight baseline from (0, 100) to (300, 100) with its top path 30
-// points higher: every tailoring finds the top point straight above. The
+// A straight baseline from (0, 100) to (300, 100) with its top path the
+// ascent higher: every tailoring finds the top point straight above. The
 // crossings with the top path are found on whole-point coordinates, so the
 // perpendicular and sides rules land within a point along the path.
 TEST_P(BoundsIntersectsTest, StraightBaseline) {
@@ -242,31 +250,36 @@ TEST_P(BoundsIntersectsTest, StraightBaseline) {
     ASSERT_EQ(1, line(0, 100, 300, 100));
     with(0, [&](cwElement *e) {
         e->elementFlags = GetParam().flags;
-        ASSERT_EQ(30, e->ascent);
+        ASSERT_EQ(defaultAscent(), e->ascent);
+        ASSERT_GT(e->ascent, e->descent);
+        const double topY = 100 - e->ascent;
+        const double descY = 100 + (GetParam().stretched ? e->ascent : e->descent);
         for (double len : {0.0, 100.0, 250.0, 300.0}) {
             SCOPED_TRACE(len);
             FPOINT top, desc;
             ASSERT_EQ(1, getBoundsIntersects(draw_, e, fx(len), &top, &desc));
             EXPECT_NEAR(len, dbl(top.x), 1.0);
-            EXPECT_NEAR(70, dbl(top.y), 0.02);
+            EXPECT_NEAR(topY, dbl(top.y), 0.02);
             EXPECT_NEAR(len, dbl(desc.x), 1.0);
-            EXPECT_NEAR(GetParam().descY, dbl(desc.y), 0.02);
+            EXPECT_NEAR(descY, dbl(desc.y), 0.02);
         }
     });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tailorings, BoundsIntersectsTest,
-    ::testing::Values(TailoringCase{"Perpendicular", 3, 107}, TailoringCase{"Top", 2, 107},
-                      TailoringCase{"Skew", 1, 107}, TailoringCase{"Sides", 6, 107},
-                      TailoringCase{"StoredZero", 0, 107},
-                      TailoringCase{"PerpendicularStretched", 3 | 8, 130}),
+    ::testing::Values(TailoringCase{"Perpendicular", 3, false}, TailoringCase{"Top", 2, false},
+                      TailoringCase{"Skew", 1, false}, TailoringCase{"Sides", 6, false},
+                      TailoringCase{"StoredZero", 0, false},
+                      TailoringCase{"PerpendicularStretched", 3 | 8, true}),
     [](const ::testing::TestParamInfo<TailoringCase> &i) { return std::string(i.param.name); });
 
 TEST_F(OutlineTest, TailoringsDifferOnAResizedTop) {
     ASSERT_EQ(1, line(100, 200, 300, 200));
     with(0, [&](cwElement *e) {
-        // Pull the top's end away: the top path runs from (100, 152) to (340, 152).
+        // Pull the top's end away: the top path runs from (100, 200 - ascent)
+        // to (340, 200 - ascent).
+        const double topY = 200 - e->ascent;
         BlockLock<cwNode> top(e->hTopNodes);
         top[1].pt.x = fx(340);
         top.unlock();
@@ -281,7 +294,7 @@ TEST_F(OutlineTest, TailoringsDifferOnAResizedTop) {
         e->elementFlags = 6;  // sides: halfway between the connectors' directions
         getBoundsIntersects(draw_, e, fx(100), &t, &d);
         EXPECT_NEAR(220, dbl(t.x), 1.1);
-        EXPECT_NEAR(152, dbl(t.y), 0.05);
+        EXPECT_NEAR(topY, dbl(t.y), 0.05);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "core/mained.h"
 #include "core/memory.h"
 #include "core/misc.h"
+#include "model/document.h"
 #include "model/element.h"
 #include "paths/curve.h"
 #include "paths/freehand.h"
@@ -375,7 +376,12 @@ TEST_F(FreehandTool, ScribbleIsDrawnThenRepaintedAway) {
     ASSERT_GT(w, 250);
     EXPECT_LT(px[(size_t)200 * w + 150] & 0xFF, 0x80u) << "the scribble is on the window";
     endFreehand(draw_, MK_LBUTTON, 250, 200);
+    ASSERT_EQ(1, elementCount());
     cwHookPump();
+    // The new element follows the stroke, and its selection outline, drawn
+    // by inversion after the repaint, lies on the same pixels: take it off
+    // to see what the repaint left.
+    hideAllOutlines(draw_);
     px = cwHookWindowPixels(draw_, &w, &h);
     EXPECT_GT(px[(size_t)200 * w + 150] & 0xFF, 0x80u) << "the repaint removed it";
 }

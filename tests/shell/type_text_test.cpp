@@ -100,6 +100,21 @@ TEST_F(DocumentText, ARunOfTypingIsOneUndoStep) {
     EXPECT_EQ("abcde", codes(e));
 }
 
+TEST_F(DocumentText, TypingAfterAnUndoIsAStepOfItsOwn) {
+    int e = element("");
+    setCursorMoved(draw_);
+    type(e, "ab");
+    undoDocument(draw_);
+    ASSERT_EQ("", codes(e));
+    // No caret move between the undo and the typing.
+    type(e, "c");
+    EXPECT_EQ("c", codes(e));
+    undoDocument(draw_);
+    EXPECT_EQ("", codes(e)) << "the typing is undone, not the first undo";
+    undoDocument(draw_);
+    EXPECT_EQ("c", codes(e));
+}
+
 TEST_F(DocumentText, UppercaseOfSeveralElementsIsOneUndoStep) {
     int a = element("abc", 100);
     int b = element("d\xe9\xff-z", 200);
