@@ -2,10 +2,27 @@
 // and runtime files in a private temporary folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/user.h"
+
+namespace {
+
+// Every test starts without settings, as on a fresh machine: a program that
+// one test closed must not hand its saved zoom or palettes to the next.
+class FreshSettings : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override {
+        const char *dir = getenv("XDG_CONFIG_HOME");
+        if (!dir)
+            return;
+        for (const char *name : {"CURVWISE.INI", "CWPALETT.INI"})
+            remove((std::string(dir) + "/curvewise/" + name).c_str());
+    }
+};
+
+}  // namespace
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -16,6 +33,7 @@ int main(int argc, char **argv) {
         setenv("XDG_CONFIG_HOME", dir, 1);
         setenv("XDG_RUNTIME_DIR", dir, 1);
     }
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
     if (!cwPlatformInit(&argc, argv))
         return 2;
     int rc = RUN_ALL_TESTS();
