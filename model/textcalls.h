@@ -56,3 +56,7 @@ void deleteText(HWND hwnd, cwElement *element);
 // when inPoints, else in window pixels. 0 when from == to or memory is
 // short. The caller deletes the region.
 HRGN getTextRegion(HWND hwnd, cwElement *element, int from, int to, int middles, int inPoints);
+
+// Where the text starts on the baseline (*start, points, negative before the
+// path's start) and how far it runs past the path's end (*overflow, points).
+void getTextLineOffsets(HWND hwnd, HDC hdc, cwElement *element, Fixed *start, Fixed *overflow);

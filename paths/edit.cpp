@@ -1,5 +1,7 @@
 #include "paths/edit.h"
 
+#include "model/textcalls.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -31,12 +33,11 @@ void setPathHandle(cwElement *element, int path, HGLOBAL handle) {
 // How far the element's text runs past the ends of its baseline: *before
 // (negative when the text starts before length 0) and *after (positive when
 // it runs beyond the end). An element without characters overhangs nothing.
-// TODO(text layout): ask getTextLineOffsets for an element with characters
-// once the layout routines exist; until then no text is laid out, so there is
-// no overhang to measure.
 void textOverhangs(HWND hwnd, HDC hdc, cwElement *element, Fixed *before, Fixed *after) {
     *before = 0;
     *after = 0;
+    if (element->charCount > 0 && element->hChars)
+        getTextLineOffsets(hwnd, hdc, element, before, after);
 }
 
 // Extend Path measures the text once, on the baseline, and extends the top

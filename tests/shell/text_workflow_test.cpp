@@ -486,3 +486,30 @@ TEST_F(TextWorkflow, TextStaysInsideItsBandAtEveryMagnification) {
 }
 
 }  // namespace
+
+namespace {
+
+// Extend Path lengthens a line whose text runs past its end, and the
+// lengthened line holds the whole text.
+TEST_F(TextWorkflow, ExtendPathMakesTheLineHoldItsText) {
+    drawLineAndType();
+    type(" and a good deal more text than fits");
+    auto lineLength = [&] {
+        cwElement e = record();
+        BlockLock<cwNode> nodes(e.hBaseNodes);
+        return dbl(getBezierLength(nodes.get(), e.nodeCount));
+    };
+    std::vector<cwChar> c = chars();
+    const double textEnd = dbl(c.back().endLen), before = lineLength();
+    ASSERT_GT(textEnd, before + 20) << "the text overhangs the line's end";
+    command(25859);
+    cwHookPump();
+    EXPECT_EQ(PATH_LINE, record().pathKind) << "a line stays a line, its end moved";
+    EXPECT_GE(lineLength() + 0.5, textEnd) << "the line now reaches the text's end";
+    EXPECT_LT(lineLength(), textEnd + 2.0) << "and no further than it needs";
+    command(8193);
+    cwHookPump();
+    EXPECT_NEAR(before, lineLength(), 0.01) << "undo gives the old line back";
+}
+
+}  // namespace
