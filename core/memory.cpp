@@ -76,3 +76,15 @@ int floatfree(HGLOBAL handle) {
     GlobalFree(handle);
     return 1;
 }
+
+HGLOBAL allocWindowRecord(HWND hwnd, DWORD size) {
+    HGLOBAL h = floatalloc(size);
+    if (h)
+        SetWindowWord(hwnd, 0, h);
+    return h;
+}
+
+void freeWindowRecord(HWND hwnd) {
+    floatfree((HGLOBAL)GetWindowWord(hwnd, 0));
+    SetWindowWord(hwnd, 0, 0);
+}

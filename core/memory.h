@@ -30,6 +30,13 @@ HGLOBAL floatrealloc(HGLOBAL handle, DWORD size);
 // Frees a block: 1, or 0 for handle 0.
 int floatfree(HGLOBAL handle);
 
+// A window's own record: a zero-filled block of size bytes put in window
+// word 0 (the class reserves 2 extra bytes). Answers its handle; 0, with the
+// word untouched, after the out-of-memory box.
+HGLOBAL allocWindowRecord(HWND hwnd, DWORD size);
+// Frees the record in window word 0 (none is fine) and clears the word.
+void freeWindowRecord(HWND hwnd);
+
 // Locks a block for the guard's lifetime. Converts to false when the handle is
 // 0 or the block cannot be locked (a discarded block); then nothing is
 // unlocked at the end.

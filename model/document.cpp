@@ -14,11 +14,6 @@
 
 namespace {
 
-int currentTool(HWND hwnd) {
-    MainEDLock ed(hwnd);
-    return ed ? nWhatTool(ed->hwndToolbox) : (int)selectTool;
-}
-
 // Frees the content of count elements and the array that holds them.
 void freeElementArray(HWND hwnd, HGLOBAL array, int count) {
     if (!array)
@@ -82,6 +77,14 @@ void drawAllOutlines(HWND hwnd, bool show) {
     releaseClippedWindowDC(hwnd, hdc, saved);
 }
 
+// The start of a command over the whole document: takes the undo snapshot
+// and answers the element count before the command, -1 without a record.
+int registerDocumentCount(HWND hwnd) {
+    registerDocument(hwnd);
+    MainEDLock ed(hwnd);
+    return ed ? ed->elementCount : -1;
+}
+
 }  // namespace
 
 void deleteDocument(HWND hwnd) {
@@ -121,14 +124,9 @@ void selectDocument(HWND hwnd, int state) {
 }
 
 void duplicateDocument(HWND hwnd) {
-    registerDocument(hwnd);
-    int count;
-    {
-        MainEDLock ed(hwnd);
-        if (!ed)
-            return;
-        count = ed->elementCount;
-    }
+    const int count = registerDocumentCount(hwnd);
+    if (count < 0)
+        return;
     // Only the elements that existed before: the copies are appended behind them.
     for (int i = 0; i < count; ++i)
         if (getElementSelect(hwnd, i) && duplicateElement(hwnd, i, 36, 36) < 0)
@@ -349,14 +347,9 @@ void deleteSelectedElements(HWND hwnd) {
 }
 
 void deleteAllElements(HWND hwnd) {
-    registerDocument(hwnd);
-    int count;
-    {
-        MainEDLock ed(hwnd);
-        if (!ed)
-            return;
-        count = ed->elementCount;
-    }
+    const int count = registerDocumentCount(hwnd);
+    if (count < 0)
+        return;
     for (int i = 0; i < count; ++i)
         deleteElement(hwnd, i, 0);
     MainEDLock ed(hwnd);

@@ -20,17 +20,6 @@ namespace {
 
 Fixed wholePoints(int v) { return (Fixed)((uint32_t)v << 16); }
 
-int currentTool(HWND hwnd) {
-    HWND toolbox = 0;
-    {
-        MainEDLock ed(hwnd);
-        if (!ed)
-            return selectTool;
-        toolbox = ed->hwndToolbox;
-    }
-    return nWhatTool(toolbox);
-}
-
 HWND mainOf(HWND hwnd) {
     MainEDLock ed(hwnd);
     return ed ? ed->hwndMain : 0;

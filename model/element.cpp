@@ -34,11 +34,6 @@ HRGN canvasRegion(HWND hwnd, int inPoints) {
     return CreateRectRgn(px[0].x, px[0].y, px[1].x, px[1].y);
 }
 
-int currentTool(HWND hwnd) {
-    MainEDLock ed(hwnd);
-    return ed ? nWhatTool(ed->hwndToolbox) : (int)selectTool;
-}
-
 struct BoxBuilder {
     bool any = false;
     RECT r = {0, 0, 0, 0};

@@ -26,11 +26,6 @@ inline Fixed wholeFixed(int v) { return (Fixed)((uint32_t)v << 16); }
 inline Fixed fadd(Fixed a, Fixed b) { return (Fixed)((uint32_t)a + (uint32_t)b); }
 inline Fixed fsub(Fixed a, Fixed b) { return (Fixed)((uint32_t)a - (uint32_t)b); }
 
-int currentTool(HWND hwnd) {
-    MainEDLock ed(hwnd);
-    return ed ? nWhatTool(ed->hwndToolbox) : (int)selectTool;
-}
-
 bool isOpenPath(int kind) { return kind == PATH_LINE || kind == PATH_OPEN; }
 
 // Refreshes the bounds and answers whether they meet the visible part of

@@ -32,21 +32,6 @@ inline Fixed difference(Fixed a, Fixed b) {
 
 inline FPOINT halfway(FPOINT a, FPOINT b) { return FPOINT{halfway(a.x, b.x), halfway(a.y, b.y)}; }
 
-// One midpoint split of the cubic over the index range [lo, hi] of flat:
-// the curve point at the middle goes to flat[mid - 1]. [0, 16] fills
-// flat[0] .. flat[14]; the end point is the caller's.
-void subdivide(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3, int lo, int hi, FPOINT *flat) {
-    if (hi == lo + 1)
-        return;
-    int mid = (lo + hi) / 2;
-    FPOINT p01 = halfway(p0, p1), p12 = halfway(p1, p2), p23 = halfway(p2, p3);
-    FPOINT p012 = halfway(p01, p12), p123 = halfway(p12, p23);
-    FPOINT p0123 = halfway(p012, p123);
-    flat[mid - 1] = p0123;
-    subdivide(p0, p01, p012, p0123, lo, mid, flat);
-    subdivide(p0123, p123, p23, p3, mid, hi, flat);
-}
-
 inline FPOINT plus(FPOINT a, FPOINT b) { return FPOINT{a.x + b.x, a.y + b.y}; }
 
 // The four Bezier points of the segment from start to end.
@@ -80,6 +65,18 @@ void drawSubdivide(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3, int *depth, FPOIN
 }
 
 }  // namespace
+
+void subdivideBezier(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3, int lo, int hi, FPOINT *flat) {
+    if (hi == lo + 1)
+        return;
+    int mid = (lo + hi) / 2;
+    FPOINT p01 = halfway(p0, p1), p12 = halfway(p1, p2), p23 = halfway(p2, p3);
+    FPOINT p012 = halfway(p01, p12), p123 = halfway(p12, p23);
+    FPOINT p0123 = halfway(p012, p123);
+    flat[mid - 1] = p0123;
+    subdivideBezier(p0, p01, p012, p0123, lo, mid, flat);
+    subdivideBezier(p0123, p123, p23, p3, mid, hi, flat);
+}
 
 HGLOBAL getPathNodes(const cwElement *element, int path) {
     if (!element)
@@ -143,7 +140,7 @@ int createCurve(HWND hwnd, cwNode *nodes, int nodeCount, int pathKind) {
 Fixed getBezierPoints(const cwNode *start, cwNode *end) {
     FPOINT p[4];
     bezierPoints(start, end, p);
-    subdivide(p[0], p[1], p[2], p[3], 0, FLAT_POINTS, end->flat);
+    subdivideBezier(p[0], p[1], p[2], p[3], 0, FLAT_POINTS, end->flat);
     end->flat[FLAT_POINTS - 1] = end->pt;
     Fixed total = 0;
     FPOINT from = p[0];

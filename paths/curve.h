@@ -67,6 +67,14 @@ void reshapeCurve(HWND hwnd, cwElement *element, int which);
 // pixels. A line is clipped to the canvas part of the window first.
 void showCurve(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy);
 
+// One midpoint split of the cubic p0 p1 p2 p3 over the index range
+// [lo, hi] of flat, recursing on both halves: the curve point at the middle
+// of the range goes to flat[mid - 1], so [0, 16] fills flat[0] .. flat[14]
+// and the end point is the caller's. Each halving rounds towards minus
+// infinity, so a glyph edge and a path segment through the same points give
+// the same chords.
+void subdivideBezier(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3, int lo, int hi, FPOINT *flat);
+
 // Draws the segment from start to end as 16 straight lines (midpoint
 // subdivision to depth 4), in window pixels shifted by (dx, dy).
 void drawSegment(HWND hwnd, HDC hdc, const cwNode *start, const cwNode *end, int dx, int dy);

@@ -2,61 +2,27 @@
 
 #include <cstdlib>
 
-#include "core/memory.h"
-#include "core/misc.h"
 #include "model/element.h"
-#include "model/node.h"
-#include "paths/curve.h"
+#include "paths/band.h"
 #include "platform/gdi.h"
-#include "platform/user.h"
-#include "view/draw.h"
 #include "view/status.h"
 #include "view/toolbox.h"
 
 namespace {
 
 // The drag of the oval tools, apart from the line tool's.
-struct OvalDrag {
-    int dragging;
-    FPOINT start, end;  // page points
-};
-OvalDrag drag;
+BandDrag drag;
 
-FPOINT takePoint(HWND hwnd, POINT point) {
-    FPOINT p;
-    convertBufferToGlobal(hwnd, &point, &p, 1);
-    snapToGrid(hwnd, &p);
-    return p;
-}
-
-bool onCanvas(FPOINT p) {
-    POINT w;
-    convertFixedToPoints(&p, &w, 1);
-    return w.x >= 0 && w.x <= CANVAS_POINTS && w.y >= 0 && w.y <= CANVAS_POINTS;
-}
-
-// Inverts the rubber ellipse with the context's pen and brush, clipped to the
-// canvas; drawing it twice gives back the pixels exactly.
-void invertBand(HWND hwnd) {
-    HDC dc = GetDC(hwnd);
-    if (!dc)
-        return;
-    int saved = SaveDC(dc);
-    applyDrawOrigin(hwnd, dc);
-    setDrawClipRegion(hwnd, dc, nullptr);
-    int oldRop = SetROP2(dc, R2_NOTXORPEN);
-    FPOINT corners[2] = {drag.start, drag.end};
-    POINT px[2];
-    convertGlobalToBuffer(hwnd, corners, px, 2);
+// The ellipse inside the pixels' rectangle, with the context's pen and brush.
+void ovalShape(HDC dc, const POINT px[2]) {
     int l = px[0].x < px[1].x ? px[0].x : px[1].x, r = px[0].x < px[1].x ? px[1].x : px[0].x;
     int t = px[0].y < px[1].y ? px[0].y : px[1].y, b = px[0].y < px[1].y ? px[1].y : px[0].y;
     // An empty rectangle is no ellipse: nothing to draw, nothing to remove.
     if (l < r && t < b)
         Ellipse(dc, l, t, r, b);
-    SetROP2(dc, oldRop);
-    RestoreDC(dc, saved);
-    ReleaseDC(hwnd, dc);
 }
+
+const BandTool ovalTool = {ovalShape, constrainOval, statusTwoPoints};
 
 }  // namespace
 
@@ -86,65 +52,17 @@ void setOvalPoints(FPOINT start, FPOINT end, int tool, FPOINT nodes[4]) {
 
 int startOval(HWND hwnd, UINT keys, POINT point) {
     (void)keys;
-    drag.dragging = 0;
-    FPOINT p = takePoint(hwnd, point);
-    drag.start = drag.end = p;
-    if (!onCanvas(p))
-        return 0;
-    drag.dragging = 1;
-    statusTwoPoints(hwnd, drag.start, drag.end);
-    return 1;
+    return startBand(hwnd, &drag, ovalTool, point);
 }
 
-void drawOval(HWND hwnd, UINT keys, POINT point) {
-    if (!drag.dragging)
-        return;
-    FPOINT candidate = takePoint(hwnd, point);
-    if (keys & MK_SHIFT)
-        constrainOval(drag.start, &candidate);
-    if (!onCanvas(candidate))
-        return;
-    invertBand(hwnd);
-    drag.end = candidate;
-    invertBand(hwnd);
-    statusTwoPoints(hwnd, drag.start, drag.end);
-}
+void drawOval(HWND hwnd, UINT keys, POINT point) { moveBand(hwnd, &drag, ovalTool, keys, point); }
 
 void endOval(HWND hwnd, UINT keys, POINT point, int tool) {
-    if (!drag.dragging)
+    if (!endBand(hwnd, &drag, ovalTool, keys, point))
         return;
-    drag.dragging = 0;
-    invertBand(hwnd);
-    statusMagnify(hwnd);
-    pleaseWait(hwnd);
-    FPOINT p = takePoint(hwnd, point);
-    if (keys & MK_SHIFT)
-        constrainOval(drag.start, &p);
-    if (onCanvas(p))
-        drag.end = p;
-    if (drag.end.x == drag.start.x && drag.end.y == drag.start.y) {
-        goAhead(hwnd);
-        return;
-    }
-    HGLOBAL h = floatalloc(4 * sizeof(cwNode));
-    if (!h) {
-        goAhead(hwnd);
-        return;
-    }
-    {
-        BlockLock<cwNode> nodes(h);
-        if (!nodes) {
-            floatfree(h);
-            goAhead(hwnd);
-            return;
-        }
-        FPOINT pts[4];
-        setOvalPoints(drag.start, drag.end, tool, pts);
-        for (int i = 0; i < 4; ++i)
-            nodes[i].pt = pts[i];
-        createCurve(hwnd, nodes.get(), 4, PATH_OVAL);
-    }
-    createElement(hwnd, h, 4, PATH_OVAL);
+    FPOINT pts[4];
+    setOvalPoints(drag.start, drag.end, tool, pts);
+    createBandElement(hwnd, pts, 4, PATH_OVAL);
 }
 
 int getOvalDrag(FPOINT *start, FPOINT *end) {

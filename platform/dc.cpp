@@ -75,6 +75,45 @@ void fixIsotropic(CWDCState &s) {
 
 bool scalable(const CWDCState &s) { return s.mapMode == MM_ISOTROPIC || s.mapMode == MM_ANISOTROPIC; }
 
+// Sets one whole-number mode of dc's state when valid: answers the old
+// value, 0 (nothing set) for a bad dc or an invalid value.
+int swapMode(HDC dc, int CWDCState::*mode, int value, bool valid) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !valid)
+        return 0;
+    int old = d->s.*mode;
+    d->s.*mode = value;
+    return old;
+}
+
+// Sets the window or viewport origin; the old one goes to *old (may be null).
+BOOL setOrigin(HDC dc, POINT CWDCState::*origin, int x, int y, POINT *old) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->s.*origin;
+    d->s.*origin = POINT{x, y};
+    return TRUE;
+}
+
+// Extents change only in the scalable modes; the others answer the old value
+// and keep it. A zero extent is refused.
+BOOL setExtent(HDC dc, SIZE CWDCState::*extent, int x, int y, SIZE *old) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->s.*extent;
+    if (!scalable(d->s))
+        return TRUE;
+    if (x == 0 || y == 0)
+        return FALSE;
+    d->s.*extent = SIZE{x, y};
+    fixIsotropic(d->s);
+    return TRUE;
+}
+
 CWDC *newDC(int kind) {
     auto *d = new CWDC;
     d->kind = kind;
@@ -257,12 +296,7 @@ BOOL RestoreDC(HDC dc, int saved) {
 // ---- modes ----
 
 int SetROP2(HDC dc, int rop) {
-    CWDC *d = cwDCOf(dc);
-    if (!d || rop < R2_BLACK || rop > R2_WHITE)
-        return 0;
-    int old = d->s.rop2;
-    d->s.rop2 = rop;
-    return old;
+    return swapMode(dc, &CWDCState::rop2, rop, rop >= R2_BLACK && rop <= R2_WHITE);
 }
 
 int GetROP2(HDC dc) {
@@ -271,12 +305,7 @@ int GetROP2(HDC dc) {
 }
 
 int SetPolyFillMode(HDC dc, int mode) {
-    CWDC *d = cwDCOf(dc);
-    if (!d || (mode != ALTERNATE && mode != WINDING))
-        return 0;
-    int old = d->s.fillMode;
-    d->s.fillMode = mode;
-    return old;
+    return swapMode(dc, &CWDCState::fillMode, mode, mode == ALTERNATE || mode == WINDING);
 }
 
 int GetPolyFillMode(HDC dc) {
@@ -285,12 +314,7 @@ int GetPolyFillMode(HDC dc) {
 }
 
 int SetBkMode(HDC dc, int mode) {
-    CWDC *d = cwDCOf(dc);
-    if (!d || (mode != TRANSPARENT && mode != OPAQUE))
-        return 0;
-    int old = d->s.bkMode;
-    d->s.bkMode = mode;
-    return old;
+    return swapMode(dc, &CWDCState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE);
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF c) {
@@ -321,12 +345,7 @@ UINT SetTextAlign(HDC dc, UINT align) {
 }
 
 int SetStretchBltMode(HDC dc, int mode) {
-    CWDC *d = cwDCOf(dc);
-    if (!d || mode < BLACKONWHITE || mode > 4)
-        return 0;
-    int old = d->s.stretchMode;
-    d->s.stretchMode = mode;
-    return old;
+    return swapMode(dc, &CWDCState::stretchMode, mode, mode >= BLACKONWHITE && mode <= 4);
 }
 
 int SetMapMode(HDC dc, int mode) {
@@ -352,54 +371,19 @@ int GetMapMode(HDC dc) {
 }
 
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT *old) {
-    CWDC *d = cwDCOf(dc);
-    if (!d)
-        return FALSE;
-    if (old)
-        *old = d->s.wOrg;
-    d->s.wOrg = POINT{x, y};
-    return TRUE;
+    return setOrigin(dc, &CWDCState::wOrg, x, y, old);
 }
 
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT *old) {
-    CWDC *d = cwDCOf(dc);
-    if (!d)
-        return FALSE;
-    if (old)
-        *old = d->s.vOrg;
-    d->s.vOrg = POINT{x, y};
-    return TRUE;
+    return setOrigin(dc, &CWDCState::vOrg, x, y, old);
 }
 
-// Extents change only in the scalable modes; the others answer the old value and keep it.
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE *old) {
-    CWDC *d = cwDCOf(dc);
-    if (!d)
-        return FALSE;
-    if (old)
-        *old = d->s.wExt;
-    if (!scalable(d->s))
-        return TRUE;
-    if (x == 0 || y == 0)
-        return FALSE;
-    d->s.wExt = SIZE{x, y};
-    fixIsotropic(d->s);
-    return TRUE;
+    return setExtent(dc, &CWDCState::wExt, x, y, old);
 }
 
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE *old) {
-    CWDC *d = cwDCOf(dc);
-    if (!d)
-        return FALSE;
-    if (old)
-        *old = d->s.vExt;
-    if (!scalable(d->s))
-        return TRUE;
-    if (x == 0 || y == 0)
-        return FALSE;
-    d->s.vExt = SIZE{x, y};
-    fixIsotropic(d->s);
-    return TRUE;
+    return setExtent(dc, &CWDCState::vExt, x, y, old);
 }
 
 DWORD SetWindowOrg(HDC dc, int x, int y) {

@@ -68,6 +68,7 @@ const Plain kPlain[] = {
     {132, "None"},
     {133, " on "},
     {135, "More..."},
+    {136, "Font"},
     {144, "Magnification: %s%%"},
     {145, "Start: %s, %s"},
     {146, "End: %s, %s"},

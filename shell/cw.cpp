@@ -9,9 +9,11 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "shell/commands.h"
+#include "shell/menus.h"
 #include "shell/startup.h"
 #include "shell/typecmds.h"
 #include "type/attrs.h"
+#include "type/caret.h"
 #include "view/draw.h"
 #include "view/toolbox.h"
 
@@ -114,6 +116,8 @@ void dispatchCommand(HWND mainWindow, UINT command) {
             doTypeChooseSkew(mainWindow, command);
         else if (command >= 27136 && command <= 27151)
             changedColor(drawWindowOf(mainWindow), (int)command - 27136);
+        else if (command >= FONT_ITEM_FIRST && command <= FONT_ITEM_LAST)
+            doTypeFontFaceCheck(mainWindow, command);
         break;
     }
 }
@@ -214,6 +218,29 @@ LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetCursor(ed->hHelpCursor);
             return 0;
         }
+        break;
+    }
+    case WM_INITMENUPOPUP:
+        if (!HIWORD((uintptr_t)lParam)) {
+            setMenuItems(hwnd, (HMENU)wParam, LOWORD((uintptr_t)lParam));
+            MainEDLock ed(hwnd);
+            if (ed && ed->helpMode)
+                SetCursor(ed->hHelpCursor);
+        }
+        return 0;
+    case WM_FONTCHANGE:
+        setupFontMenu(hwnd);
+        return 0;
+    case WM_INITMENU:
+        // The caret is drawn by inversion: it stays off while a menu is open.
+        if (nWhatTool(toolboxOf(hwnd)) == textTool)
+            hideCaret(drawWindowOf(hwnd), 0, 1);
+        break;
+    case WM_MENUSELECT: {
+        UINT flags = LOWORD((uintptr_t)lParam);
+        if ((!(flags & MF_MOUSESELECT) || flags == 0xFFFF) &&
+            nWhatTool(toolboxOf(hwnd)) == textTool)
+            showCaret(drawWindowOf(hwnd), 1);
         break;
     }
     case WM_HSCROLL:

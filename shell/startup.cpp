@@ -19,6 +19,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "shell/cw.h"
+#include "shell/menus.h"
 #include "shell/settings.h"
 #include "type/glvbind.h"
 #include "type/warp.h"
@@ -448,6 +449,7 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
 
     if (!registerClasses(instance))
         return 0;
+    setDrawPopupHandler(HandlePopupMenu);
     int showRulers = 1;
     HWND main = createChildWindows(instance, showRulers);
     if (!main)
@@ -480,6 +482,24 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
         int menuHeight = GetSystemMetrics(SM_CYMENU);
         ed->fontMenuRows = (int16_t)(GetSystemMetrics(SM_CYSCREEN) / (menuHeight > 0 ? menuHeight : 1) - 2);
         ed->fontMenuColumns = 1;
+    }
+
+    setupFontMenu(main);
+    int fontCount = 0;
+    {
+        MainEDLock ed(main);
+        fontCount = ed ? ed->fontCount : 0;
+    }
+    if (fontCount < 1) {
+        popMessage(main, 304, nullptr, 0, MB_ICONSTOP);
+        DestroyWindow(main);
+        return 0;
+    }
+    {
+        // The stored or built-in face may be missing on this machine.
+        MainEDLock ed(main);
+        if (!glvFontAvailable(ed->defaultFaceName, ed->defaultWeight, ed->defaultItalic))
+            getBackupFont(main, ed->defaultFaceName);
     }
 
     int paletteMade;

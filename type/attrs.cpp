@@ -133,15 +133,6 @@ int textChangeFits(HWND hwnd, F change) {
     return fits;
 }
 
-// The layout of e changed: its caches go stale, its text is placed again and
-// its new area invalidated (the old one was invalidated before the change).
-void relayout(HWND hwnd, cwElement *e) {
-    reshapeText(hwnd, e);
-    e->flags |= ELEMENT_BOUNDS_STALE;
-    setupTextLocation(hwnd, e);
-    eraseElement(hwnd, e);
-}
-
 // One undo snapshot per command, before the first element changes; the
 // typing that follows starts an undo step of its own.
 struct Snapshot {
@@ -157,23 +148,6 @@ struct Snapshot {
     }
 };
 
-// The caret and highlight come off before a command moves characters and go
-// back at the new places afterwards (they are drawn by inversion).
-struct CaretAside {
-    HWND hwnd;
-    bool active;
-    CaretAside(HWND h, bool on) : hwnd(h), active(on) {
-        if (active)
-            hideCaret(hwnd, 1, 0);
-    }
-    ~CaretAside() {
-        if (active) {
-            moveCaret(hwnd);
-            showCaret(hwnd, 0);
-        }
-    }
-};
-
 // What changedFont, changedSize and changedStyle write.
 enum { CHANGE_FONT, CHANGE_SIZE, CHANGE_STYLE };
 struct StyleChange {
@@ -183,20 +157,34 @@ struct StyleChange {
     int weight, italic, styleBits;
 };
 
-void applyStyle(cwChar *c, const StyleChange &s) {
+// The fields of one style record (a character's, or the defaults in the
+// MainED) that a change writes.
+struct StyleFields {
+    char *face;  // 32 bytes
+    int16_t *size, *weight;
+    BYTE *italic;
+    int16_t *styleBits;
+};
+
+void writeStyle(const StyleFields &f, const StyleChange &s) {
+    static_assert(sizeof s.face == sizeof cwChar{}.faceName, "face names are 32 bytes");
     switch (s.kind) {
     case CHANGE_FONT:
-        memcpy(c->faceName, s.face, sizeof c->faceName);
+        memcpy(f.face, s.face, sizeof s.face);
         break;
     case CHANGE_SIZE:
-        c->size = (int16_t)s.size;
+        *f.size = (int16_t)s.size;
         break;
     default:
-        c->weight = (int16_t)s.weight;
-        c->italic = (BYTE)(s.italic ? 1 : 0);
-        c->styleBits = (int16_t)s.styleBits;
+        *f.weight = (int16_t)s.weight;
+        *f.italic = (BYTE)(s.italic ? 1 : 0);
+        *f.styleBits = (int16_t)s.styleBits;
         break;
     }
+}
+
+void applyStyle(cwChar *c, const StyleChange &s) {
+    writeStyle(StyleFields{c->faceName, &c->size, &c->weight, &c->italic, &c->styleBits}, s);
 }
 
 int changeStyle(HWND hwnd, const StyleChange &s) {
@@ -217,19 +205,9 @@ int changeStyle(HWND hwnd, const StyleChange &s) {
         MainEDLock ed(hwnd);
         if (!ed)
             return 0;
-        switch (s.kind) {
-        case CHANGE_FONT:
-            memcpy(ed->defaultFaceName, s.face, sizeof ed->defaultFaceName);
-            break;
-        case CHANGE_SIZE:
-            ed->defaultSize = (int16_t)s.size;
-            break;
-        default:
-            ed->defaultWeight = (int16_t)s.weight;
-            ed->defaultItalic = (BYTE)(s.italic ? 1 : 0);
-            ed->defaultStyleBits = (int16_t)s.styleBits;
-            break;
-        }
+        writeStyle(StyleFields{ed->defaultFaceName, &ed->defaultSize, &ed->defaultWeight,
+                               &ed->defaultItalic, &ed->defaultStyleBits},
+                   s);
     }
     applyStyle(&currentChar, s);
     if (s.kind == CHANGE_FONT)
@@ -277,7 +255,7 @@ int changeStyle(HWND hwnd, const StyleChange &s) {
             snapshot.take();
             resizeElement(hwnd, e, ascent, descent);
         } else if (selection) {
-            relayout(hwnd, e);
+            relayoutText(hwnd, e);
         }
     }
     lock.unlock();
@@ -551,7 +529,7 @@ int changedJustification(HWND hwnd, int value) {
         e->justification = (int16_t)value;
         if (hasText(e)) {
             eraseElement(hwnd, e);
-            relayout(hwnd, e);
+            relayoutText(hwnd, e);
         }
     }
     return 1;
@@ -578,7 +556,7 @@ int changedElementFlags(HWND hwnd, WORD value) {
         if (stretchChanged)
             reshapeElement(hwnd, e);
         if (hasText(e))
-            relayout(hwnd, e);
+            relayoutText(hwnd, e);
         else
             eraseElement(hwnd, e);
     }
@@ -615,7 +593,7 @@ int changedKerning(HWND hwnd, double em) {
                 shown = true;
             }
         }
-        relayout(hwnd, e);
+        relayoutText(hwnd, e);
     }
     lock.unlock();
     if (!shown)

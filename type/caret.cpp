@@ -40,16 +40,7 @@ HWND caretWindow(HWND hwnd) {
     return draw;
 }
 
-bool textToolCurrent(HWND hwnd) {
-    HWND toolbox = 0;
-    {
-        MainEDLock ed(hwnd);
-        if (!ed)
-            return false;
-        toolbox = ed->hwndToolbox;
-    }
-    return nWhatTool(toolbox) == textTool;
-}
+bool textToolCurrent(HWND hwnd) { return currentTool(hwnd) == textTool; }
 
 bool isSelected(const cwElement *e) { return e && e->selected == 1; }
 

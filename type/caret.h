@@ -76,6 +76,25 @@ void showCaret(HWND hwnd, int force);
 void hideCaret(HWND hwnd, int hideSelection, int hold);
 // Places the caret line of every selected element (placeCaretLine).
 void moveCaret(HWND hwnd);
+// Takes the caret and highlight off (when active) for the life of the
+// record, while a command moves characters, and puts them back at the new
+// places when it ends: they are drawn by inversion.
+struct CaretAside {
+    HWND hwnd;
+    bool active;
+    CaretAside(HWND h, bool on) : hwnd(h), active(on) {
+        if (active)
+            hideCaret(hwnd, 1, 0);
+    }
+    ~CaretAside() {
+        if (active) {
+            moveCaret(hwnd);
+            showCaret(hwnd, 0);
+        }
+    }
+    CaretAside(const CaretAside &) = delete;
+    CaretAside &operator=(const CaretAside &) = delete;
+};
 // Draws the caret line under NOT-XOR on the window's context clipped to the
 // canvas. how > 0 (a timer tick): always, toggling caretDrawn. -1 (show):
 // only when not drawn. 0 (remove): only when drawn. -2 (after a repaint

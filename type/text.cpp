@@ -47,30 +47,6 @@ BYTE ansiUpper(BYTE c) {
     }
 }
 
-void relayout(HWND hwnd, cwElement *e) {
-    reshapeText(hwnd, e);
-    e->flags |= ELEMENT_BOUNDS_STALE;
-    setupTextLocation(hwnd, e);
-    eraseElement(hwnd, e);
-}
-
-// The caret and highlight are drawn by inversion at the characters' places:
-// they come off before characters move and go back at the new places.
-struct CaretAside {
-    HWND hwnd;
-    bool active;
-    CaretAside(HWND h, bool on) : hwnd(h), active(on) {
-        if (active)
-            hideCaret(hwnd, 1, 0);
-    }
-    ~CaretAside() {
-        if (active) {
-            moveCaret(hwnd);
-            showCaret(hwnd, 0);
-        }
-    }
-};
-
 HWND clipboardOwner(HWND hwnd) {
     MainEDLock ed(hwnd);
     return ed ? ed->hwndMain : mainWindowOf(hwnd);
@@ -95,6 +71,13 @@ void drawTypedChar(HWND hwnd, cwElement *element, int index, Fixed from, Fixed t
 }
 
 }  // namespace
+
+void relayoutText(HWND hwnd, cwElement *e) {
+    reshapeText(hwnd, e);
+    e->flags |= ELEMENT_BOUNDS_STALE;
+    setupTextLocation(hwnd, e);
+    eraseElement(hwnd, e);
+}
 
 int addText(HWND hwnd, cwElement *element, int code) {
     if (!element)
@@ -160,7 +143,7 @@ int addText(HWND hwnd, cwElement *element, int code) {
     if (fast) {
         drawTypedChar(hwnd, element, caret, record.startLen, record.endLen);
     } else {
-        relayout(hwnd, element);
+        relayoutText(hwnd, element);
     }
     element->selStart = element->selEnd = (int16_t)(caret + 1);
     moveCaret(hwnd);
@@ -204,7 +187,7 @@ int deleteSelectedCharacters(HWND hwnd, cwElement *element, int key, int flag) {
         if (h)
             element->hChars = h;
     }
-    relayout(hwnd, element);
+    relayoutText(hwnd, element);
     return 1;
 }
 
@@ -341,7 +324,7 @@ int convertTextCase(HWND hwnd) {
         for (int c = first; c < hi; ++c)
             chars[c].code = ansiUpper(chars[c].code);
         chars.unlock();
-        relayout(hwnd, e);
+        relayoutText(hwnd, e);
     }
     return changed;
 }
@@ -379,7 +362,7 @@ int kernSelectedText(HWND hwnd, int direction, int points) {
     }
     currentChar.kern = first.kern;
     statusChar(hwnd, &first);
-    relayout(hwnd, e);
+    relayoutText(hwnd, e);
     return 1;
 }
 

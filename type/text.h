@@ -61,6 +61,11 @@ int convertTextCase(HWND hwnd);
 // status bar shows that character. Answers 1 when something changed.
 int kernSelectedText(HWND hwnd, int direction, int points);
 
+// The layout of e changed: its text is shaped again, its caches go stale,
+// its text is placed again and its new area invalidated (the caller
+// invalidated the old one before the change).
+void relayoutText(HWND hwnd, cwElement *e);
+
 // The undo snapshot of the text commands: taken when setCursorMoved was
 // called since the last one, so a run of typing, deleting or kerning after
 // one caret move is one undo step.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/misc.h"
+#include "paths/curve.h"
 #include "paths/measure.h"
 #include "platform/gdi.h"
 #include "type/glvbind.h"
@@ -32,25 +33,6 @@ const Fixed kUnset = 32767 << 16;  // start of the box minima
 // The halving of the outline code: an arithmetic shift of the 32-bit sum.
 inline Fixed half(Fixed a, Fixed b) { return (Fixed)((uint32_t)a + (uint32_t)b) >> 1; }
 inline FPOINT half(FPOINT a, FPOINT b) { return FPOINT{half(a.x, b.x), half(a.y, b.y)}; }
-
-// The subdivision's halving, as the path flattening does it, so that a glyph
-// edge and a path segment through the same points give the same chords.
-inline Fixed halfway(Fixed a, Fixed b) {
-    return (Fixed)((int64_t)a + (((int64_t)b - (int64_t)a) >> 1));
-}
-inline FPOINT halfway(FPOINT a, FPOINT b) { return FPOINT{halfway(a.x, b.x), halfway(a.y, b.y)}; }
-
-void subdivide(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3, int lo, int hi, FPOINT *flat) {
-    if (hi == lo + 1)
-        return;
-    int mid = (lo + hi) / 2;
-    FPOINT p01 = halfway(p0, p1), p12 = halfway(p1, p2), p23 = halfway(p2, p3);
-    FPOINT p012 = halfway(p01, p12), p123 = halfway(p12, p23);
-    FPOINT p0123 = halfway(p012, p123);
-    flat[mid - 1] = p0123;
-    subdivide(p0, p01, p012, p0123, lo, mid, flat);
-    subdivide(p0123, p123, p23, p3, mid, hi, flat);
-}
 
 inline FPOINT sub(FPOINT a, FPOINT b) { return FPOINT{a.x - b.x, a.y - b.y}; }
 inline FPOINT add(FPOINT a, FPOINT b) { return FPOINT{a.x + b.x, a.y + b.y}; }
@@ -420,7 +402,7 @@ void flattenOutline(int bend, std::vector<FPOINT> *points, std::vector<int> *cou
             }
             [[fallthrough]];
         case SEG_CURVE:
-            subdivide(current, s.p1, s.p2, s.p3, 0, FLATTEN_STEPS, flat);
+            subdivideBezier(current, s.p1, s.p2, s.p3, 0, FLATTEN_STEPS, flat);
             flat[FLATTEN_STEPS - 1] = s.p3;
             points->insert(points->end(), flat, flat + FLATTEN_STEPS);
             current = s.p3;

@@ -55,22 +55,10 @@ BYTE viewFlagsOf(HWND hwnd) {
     return ed ? ed->viewFlags : 0;
 }
 
-int currentTool(HWND hwnd) {
-    HWND toolbox = 0;
-    {
-        MainEDLock ed(hwnd);
-        if (!ed)
-            return selectTool;
-        toolbox = ed->hwndToolbox;
-    }
-    return nWhatTool(toolbox);
-}
-
 int createDrawData(HWND hwnd, const CREATESTRUCT *cs) {
-    HGLOBAL h = floatalloc(sizeof(DrawData));
+    HGLOBAL h = allocWindowRecord(hwnd, sizeof(DrawData));
     if (!h)
         return 0;
-    SetWindowWord(hwnd, 0, h);
     int dpiX = 96, dpiY = 96, colorBits = 24;
     if (HDC ic = CreateCompatibleDC(0)) {
         dpiX = GetDeviceCaps(ic, LOGPIXELSX);
@@ -94,13 +82,18 @@ int createDrawData(HWND hwnd, const CREATESTRUCT *cs) {
 
 }  // namespace
 
+namespace {
+CWDrawPopupHandler drawPopupHandler = nullptr;
+}  // namespace
+
+void setDrawPopupHandler(CWDrawPopupHandler handler) { drawPopupHandler = handler; }
+
 LRESULT DrawWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
         return createDrawData(hwnd, reinterpret_cast<const CREATESTRUCT *>(lParam)) ? 0 : -1;
     case WM_DESTROY:
-        floatfree((HGLOBAL)GetWindowWord(hwnd, 0));
-        SetWindowWord(hwnd, 0, 0);
+        freeWindowRecord(hwnd);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -117,19 +110,10 @@ LRESULT DrawWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_SETCURSOR: {
-        HCURSOR help = 0;
-        {
-            MainEDLock ed(hwnd);
-            if (ed && ed->helpMode)
-                help = ed->hHelpCursor;
-        }
-        if (help) {
-            SetCursor(help);
+    case WM_SETCURSOR:
+        if (showHelpCursor(hwnd))
             return TRUE;
-        }
         break;
-    }
     case WM_KEYDOWN:
         if (wParam == VK_F1) {
             if (GetKeyState(VK_SHIFT) < 0) {
@@ -148,33 +132,25 @@ LRESULT DrawWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             // F1 alone opens the help index once the help engine is there.
             return 0;
         }
-        if (wParam == VK_ESCAPE) {
-            int wasHelp = 0;
-            {
-                MainEDLock ed(hwnd);
-                if (ed && ed->helpMode) {
-                    ed->helpMode = 0;
-                    wasHelp = 1;
-                }
-            }
-            if (wasHelp) {
-                SetCursor((HCURSOR)GetClassWord(hwnd, GCW_HCURSOR));
-                return 0;
-            }
-        }
+        if (wParam == VK_ESCAPE && endHelpMode(hwnd))
+            return 0;
         break;
-    case WM_LBUTTONDOWN: {
-        int wasHelp = 0;
+    case WM_LBUTTONDOWN:
+        // The help engine shows context 1100 for the drawing window here.
+        if (endHelpMode(hwnd))
+            return 0;
+        break;
+    case WM_RBUTTONUP: {
+        int pressing = 0;
         {
-            MainEDLock ed(hwnd);
-            if (ed && ed->helpMode) {
-                // The help engine shows context 1100 for the drawing window here.
-                ed->helpMode = 0;
-                wasHelp = 1;
-            }
+            BlockLock<DrawData> d(drawBlock(hwnd));
+            pressing = d && d->mouseDown;
         }
-        if (wasHelp) {
-            SetCursor((HCURSOR)GetClassWord(hwnd, GCW_HCURSOR));
+        RECT client;
+        GetClientRect(hwnd, &client);
+        POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (!pressing && drawPopupHandler && PtInRect(&client, p)) {
+            drawPopupHandler(hwnd, p.x, p.y);
             return 0;
         }
         break;
@@ -431,5 +407,29 @@ int setDrawClipRegion(HWND hwnd, HDC dc, RECT *rect) {
         return 0;
     SelectClipRgn(dc, rgn);
     DeleteObject(rgn);
+    return 1;
+}
+
+int showHelpCursor(HWND hwnd) {
+    HCURSOR help = 0;
+    {
+        MainEDLock ed(hwnd);
+        if (ed && ed->helpMode)
+            help = ed->hHelpCursor;
+    }
+    if (!help)
+        return 0;
+    SetCursor(help);
+    return 1;
+}
+
+int endHelpMode(HWND hwnd) {
+    {
+        MainEDLock ed(hwnd);
+        if (!ed || !ed->helpMode)
+            return 0;
+        ed->helpMode = 0;
+    }
+    SetCursor((HCURSOR)GetClassWord(hwnd, GCW_HCURSOR));
     return 1;
 }

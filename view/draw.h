@@ -118,3 +118,19 @@ void getPageRectangle(HWND hwnd, int ignored, RECT *rect);
 int setDrawClipRegion(HWND hwnd, HDC dc, RECT *rect);
 // The same rectangle without touching dc's clip; answers 1, 0 without a record.
 int getDrawClipRegion(HWND hwnd, HDC dc, RECT *rect);
+
+// ---- help mode ----
+// Help mode (MainED helpMode, entered with Shift+F1 in the drawing window):
+// the next click asks for help instead of acting. hwnd is any window whose
+// MainED lock finds the record.
+// While help mode is on, sets the help cursor: answers 1 (WM_SETCURSOR is
+// handled), 0 when help mode is off or there is no record.
+int showHelpCursor(HWND hwnd);
+// Ends help mode and puts back the window's class cursor: answers 1, or 0
+// (nothing done) when help mode was off.
+int endHelpMode(HWND hwnd);
+
+// The right-button context menu of the drawing window, shown by the shell:
+// handler(drawWindow, x, y) with the release point in client pixels.
+typedef void (*CWDrawPopupHandler)(HWND drawWindow, int x, int y);
+void setDrawPopupHandler(CWDrawPopupHandler handler);

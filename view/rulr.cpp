@@ -7,16 +7,10 @@
 
 LRESULT RulrWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CREATE: {
-        HGLOBAL h = floatalloc(sizeof(RulerData));
-        if (!h)
-            return -1;
-        SetWindowWord(hwnd, 0, h);
-        return 0;
-    }
+    case WM_CREATE:
+        return allocWindowRecord(hwnd, sizeof(RulerData)) ? 0 : -1;
     case WM_DESTROY:
-        floatfree((HGLOBAL)GetWindowWord(hwnd, 0));
-        SetWindowWord(hwnd, 0, 0);
+        freeWindowRecord(hwnd);
         return 0;
     case WM_PAINT: {
         MainEDLock ed(hwnd);

@@ -283,6 +283,26 @@ bool firstAdjustedNode(HWND hwnd, FPOINT *pt) {
     return false;
 }
 
+// Makes element index the only selected one and edits its nodes with its
+// outline up: every outline comes off and the other elements are
+// deselected first; after edit(e) its bounds go stale and its outline is
+// drawn again.
+template <class F>
+void editAlone(HWND hwnd, int index, F edit) {
+    hideAllOutlines(hwnd);
+    ElementsLock lock(hwnd);
+    for (int i = 0; i < lock.count(); ++i)
+        if (i != index && lock.at(i)->selected)
+            selectElement(hwnd, lock.at(i), 0);
+    cwElement *e = lock.at(index);
+    selectOutline(hwnd, e, 0);
+    edit(e);
+    e->flags |= ELEMENT_BOUNDS_STALE;
+    ClippedDC dc(hwnd);
+    if (dc.get())
+        showOutline(hwnd, e, dc.get(), 0, 0);
+}
+
 // ---- Ctrl-click ----
 
 // Deletes the node under p of the frontmost selected element that has one,
@@ -339,18 +359,8 @@ void toggleNodeAtPoint(HWND hwnd, FPOINT p) {
                 break;
             added = i;
             lock.unlock();
-            hideAllOutlines(hwnd);
-            ElementsLock again(hwnd);
-            for (int k = 0; k < again.count(); ++k)
-                if (k != added && again.at(k)->selected)
-                    selectElement(hwnd, again.at(k), 0);
-            cwElement *target = again.at(added);
-            selectOutline(hwnd, target, 0);
-            addNode(hwnd, target, segment, offset);
-            target->flags |= ELEMENT_BOUNDS_STALE;
-            ClippedDC dc(hwnd);
-            if (dc.get())
-                showOutline(hwnd, target, dc.get(), 0, 0);
+            editAlone(hwnd, added,
+                      [&](cwElement *target) { addNode(hwnd, target, segment, offset); });
             break;
         }
     }
@@ -376,6 +386,16 @@ double turnTo(FPOINT q, UINT keys) {
         double steps = std::floor(std::fabs(t) * 4 / kPi);
         t = (t < 0 ? -1.0 : 1.0) * (kPi / 4) * steps;
     }
+    return t;
+}
+
+// The turn of the drag at page point q (radians, from the start point):
+// answers it and writes the step since the last point to *increment.
+double nextTurn(FPOINT q, UINT keys, double *increment) {
+    double t = turnTo(q, keys);
+    double a = angleTo(drag.startPoint, drag.rotateCenter) + t;
+    *increment = a - drag.lastAngle;
+    drag.lastAngle = a;
     return t;
 }
 
@@ -622,18 +642,7 @@ void doubleClickSelect(HWND hwnd, POINT point) {
     }
     if (index < 0)
         return;
-    hideAllOutlines(hwnd);
-    ElementsLock lock(hwnd);
-    for (int i = 0; i < lock.count(); ++i)
-        if (i != index && lock.at(i)->selected)
-            selectElement(hwnd, lock.at(i), 0);
-    cwElement *e = lock.at(index);
-    selectOutline(hwnd, e, 0);
-    selectNode(hwnd, e, node, NODE_DOUBLE_CLICKED);
-    e->flags |= ELEMENT_BOUNDS_STALE;
-    ClippedDC dc(hwnd);
-    if (dc.get())
-        showOutline(hwnd, e, dc.get(), 0, 0);
+    editAlone(hwnd, index, [&](cwElement *e) { selectNode(hwnd, e, node, NODE_DOUBLE_CLICKED); });
     selectMode = SELECT_IDLE;
 }
 
@@ -722,10 +731,8 @@ void continueRotation(HWND hwnd, UINT keys, POINT point) {
     if (selectMode != SELECT_ELEMENTS)
         return;
     FPOINT q = pageOf(hwnd, point);
-    double t = turnTo(q, keys);
-    double a = angleTo(drag.startPoint, drag.rotateCenter) + t;
-    double increment = a - drag.lastAngle;
-    drag.lastAngle = a;
+    double increment;
+    double t = nextTurn(q, keys, &increment);
     if (increment != 0) {
         Fixed sine = nearestFixed(std::sin(increment)), cosine = nearestFixed(std::cos(increment));
         ClippedDC dc(hwnd);
@@ -754,11 +761,8 @@ void endRotation(HWND hwnd, UINT keys, POINT point) {
     if (mode == SELECT_NODES) {
         moveRotateCenter(hwnd, point);
     } else if (mode == SELECT_ELEMENTS) {
-        FPOINT q = pageOf(hwnd, point);
-        double t = turnTo(q, keys);
-        double a = angleTo(drag.startPoint, drag.rotateCenter) + t;
-        double increment = a - drag.lastAngle;
-        drag.lastAngle = a;
+        double increment;
+        double t = nextTurn(pageOf(hwnd, point), keys, &increment);
         // With t 0 but outlines turned on the way, the last step turns them
         // back and the elements are rebuilt as they were.
         if (t != 0 || outlinesTurned) {

@@ -182,33 +182,14 @@ LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         paintStatus(hwnd);
         return 0;
-    case WM_LBUTTONDOWN: {
-        int wasHelp = 0;
-        {
-            MainEDLock ed(hwnd);
-            if (ed && ed->helpMode) {
-                // The help engine shows context STATUS_HELP_CONTEXT here.
-                ed->helpMode = 0;
-                wasHelp = 1;
-            }
-        }
-        if (wasHelp)
-            SetCursor((HCURSOR)GetClassWord(hwnd, GCW_HCURSOR));
+    case WM_LBUTTONDOWN:
+        // The help engine shows context STATUS_HELP_CONTEXT here.
+        endHelpMode(hwnd);
         return 0;
-    }
-    case WM_SETCURSOR: {
-        HCURSOR help = 0;
-        {
-            MainEDLock ed(hwnd);
-            if (ed && ed->helpMode)
-                help = ed->hHelpCursor;
-        }
-        if (help) {
-            SetCursor(help);
+    case WM_SETCURSOR:
+        if (showHelpCursor(hwnd))
             return TRUE;
-        }
         break;
-    }
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE_COMMAND) {
             ShowWindow(hwnd, SW_HIDE);

@@ -139,10 +139,9 @@ void drawCell(HWND toolbox, int tool, int pressed, int invalidate) {
 }
 
 int createToolbox(HWND hwnd, const CREATESTRUCT *cs) {
-    HGLOBAL h = floatalloc(sizeof(ToolboxData));
+    HGLOBAL h = allocWindowRecord(hwnd, sizeof(ToolboxData));
     if (!h)
         return 0;
-    SetWindowWord(hwnd, 0, h);
     HINSTANCE inst = cs && cs->hInstance ? cs->hInstance : GetWindowInstance(hwnd);
     HBITMAP mark = LoadBitmap(inst, "morearrw");
     HDC image = CreateCompatibleDC(0);
@@ -201,8 +200,7 @@ void destroyToolbox(HWND hwnd) {
                 DeleteObject(d->hbmMoreArrows);
         }
     }
-    floatfree(h);
-    SetWindowWord(hwnd, 0, 0);
+    freeWindowRecord(hwnd);
 }
 
 struct ToolState {
@@ -538,19 +536,10 @@ LRESULT ToolWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if ((wParam & 0xFFF0) == SC_MOVE_CMD && nWhatTool(hwnd) == textTool)
             hideCaret(drawWindowOf(hwnd), 1, 0);
         break;
-    case WM_SETCURSOR: {
-        HCURSOR help = 0;
-        {
-            MainEDLock ed(hwnd);
-            if (ed && ed->helpMode)
-                help = ed->hHelpCursor;
-        }
-        if (help) {
-            SetCursor(help);
+    case WM_SETCURSOR:
+        if (showHelpCursor(hwnd))
             return TRUE;
-        }
         break;
-    }
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -560,6 +549,17 @@ int nWhatTool(HWND window) {
     if (!d)
         return -1;
     return d->currentTool == lineTool ? d->pathTool : d->currentTool;
+}
+
+int currentTool(HWND hwnd) {
+    HWND toolbox = 0;
+    {
+        MainEDLock ed(hwnd);
+        if (!ed)
+            return selectTool;
+        toolbox = ed->hwndToolbox;
+    }
+    return nWhatTool(toolbox);
 }
 
 int wChangeTool(HWND toolbox, int tool) {

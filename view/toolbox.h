@@ -82,6 +82,9 @@ LRESULT ToolWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // or any other window of the program (the toolbox is then MainED's). -1 when
 // there is no toolbox or it has no record.
 int nWhatTool(HWND window);
+// nWhatTool of the toolbox the MainED of hwnd (any window of the program)
+// names; selectTool when there is no MainED.
+int currentTool(HWND hwnd);
 
 // Makes tool current: the old cell is drawn normal, previousTool takes the
 // old tool, every selection outline is hidden, the new cell is drawn pressed

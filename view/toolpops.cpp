@@ -103,10 +103,9 @@ void releaseStrip(HWND hwnd) {
 LRESULT ToolPopsWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE: {
-        HGLOBAL h = floatalloc(sizeof(PoptoolsData));
+        HGLOBAL h = allocWindowRecord(hwnd, sizeof(PoptoolsData));
         if (!h)
             return -1;
-        SetWindowWord(hwnd, 0, h);
         const CREATESTRUCT *cs = reinterpret_cast<const CREATESTRUCT *>(lParam);
         BlockLock<PoptoolsData> d(h);
         if (!d)
@@ -117,8 +116,7 @@ LRESULT ToolPopsWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_DESTROY:
-        floatfree((HGLOBAL)GetWindowWord(hwnd, 0));
-        SetWindowWord(hwnd, 0, 0);
+        freeWindowRecord(hwnd);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;

@@ -29,47 +29,13 @@
 #include "resources/resources.h"
 #include "view/draw.h"
 #include "view/toolbox.h"
+#include "tests/support/program_fixture.h"
 
 namespace modeltest {
 
-inline Fixed fx(double v) { return (Fixed)std::lround(v * 65536.0); }
-inline double dbl(Fixed v) { return v / 65536.0; }
-
-struct XY {
-    double x, y;
-};
-
-inline LRESULT testMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_CREATE: {
-        HGLOBAL h = floatalloc(sizeof(MainED));
-        if (!h)
-            return -1;
-        SetWindowWord(hwnd, 0, h);
-        BlockLock<MainED> ed(h);
-        ed->hwndMain = hwnd;
-        ed->hInstance = cwProgramInstance();
-        ed->pageRect[0] = 486 << 16;
-        ed->pageRect[1] = 396 << 16;
-        ed->pageRect[2] = 1098 << 16;
-        ed->pageRect[3] = 1188 << 16;
-        ed->printOffset[0] = ed->printOffset[1] = 18 << 16;
-        ed->gridSpacing = 0.25;
-        ed->defaultWeight = 400;
-        strcpy(ed->defaultFaceName, "Times");
-        ed->defaultSize = 48;
-        ed->defaultColor[0] = ed->defaultColor[1] = ed->defaultColor[2] = 100;
-        return 0;
-    }
-    case WM_DESTROY: {
-        deleteDocument(hwnd);
-        floatfree((HGLOBAL)GetWindowWord(hwnd, 0));
-        SetWindowWord(hwnd, 0, 0);
-        return 0;
-    }
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
+using programtest::dbl;
+using programtest::fx;
+using programtest::XY;
 
 // One element's record and the bytes of its three paths.
 struct ElementImage {
@@ -77,7 +43,7 @@ struct ElementImage {
     std::vector<cwNode> paths[3];
 };
 
-class ModelTest : public ::testing::Test {
+class ModelTest : public programtest::ProgramTest {
 protected:
     void SetUp() override {
         registerCurvewiseResources();
@@ -85,59 +51,32 @@ protected:
         cwHookRecordMessageBoxes(true);
         cwHookClearMessageBoxes();
         cwHookFailAllocation(0);
-        registerClass("CWmodelTestMain", testMainProc, 0);
+        registerClass("CWmodelTestMain", programtest::programMainProc, 0);
         registerClass("CWtoolboxClass", ToolWndProc, CS_DBLCLKS);
         registerClass("CWdrawClass", DrawWndProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_OWNDC);
-        main_ = CreateWindow("CWmodelTestMain", "model test",
-                             WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN, 0, 0,
-                             700, 500, 0, 0, cwProgramInstance(), nullptr);
-        ASSERT_NE(nullptr, main_);
-        draw_ = CreateWindow("CWdrawClass", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 600,
-                             400, main_, (HMENU)(uintptr_t)5, cwProgramInstance(), nullptr);
-        toolbox_ = CreateWindow("CWtoolboxClass", "", WS_CHILD, 0, 0, 34, 200, main_,
-                                (HMENU)(uintptr_t)0, cwProgramInstance(), nullptr);
+        programtest::ProgramSetup setup;
+        setup.colour = true;
+        ASSERT_NE(nullptr, createMain("CWmodelTestMain", "model test",
+                                      WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL |
+                                          WS_CLIPCHILDREN,
+                                      700, 500, setup));
+        createDraw(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 600, 400);
+        createToolbox(200);
         ASSERT_NE(nullptr, draw_);
         ASSERT_NE(nullptr, toolbox_);
-        {
-            MainEDLock ed(main_);
-            ed->hwndDraw = draw_;
-            ed->hwndToolbox = toolbox_;
-        }
-        ShowWindow(main_, SW_SHOW);
-        setScrollOffsets(draw_, 0, 0);
-        cwHookPump();
+        linkWindows();
+        showProgram();
     }
     void TearDown() override {
         cwHookFailAllocation(0);
-        if (main_ && IsWindow(main_))
-            DestroyWindow(main_);
-        cwHookPump();
-        for (const char *c : {"CWdrawClass", "CWtoolboxClass", "CWmodelTestMain"})
-            UnregisterClass(c, cwProgramInstance());
+        destroyProgram({"CWdrawClass", "CWtoolboxClass", "CWmodelTestMain"});
         cwHookRecordMessageBoxes(false);
-    }
-
-    static void registerClass(const char *name, WNDPROC proc, UINT style) {
-        WNDCLASS wc = {};
-        wc.style = style;
-        wc.lpfnWndProc = proc;
-        wc.cbWndExtra = 2;
-        wc.hInstance = cwProgramInstance();
-        wc.hCursor = LoadCursor(0, IDC_ARROW);
-        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = name;
-        ASSERT_TRUE(RegisterClass(&wc));
     }
 
     // A baseline node array as a path tool hands it over: points placed,
     // control vectors and caches built by the smoothing rule.
     static HGLOBAL baseline(const std::vector<XY> &points, int kind) {
-        HGLOBAL h = floatalloc((DWORD)(points.size() * sizeof(cwNode)));
-        BlockLock<cwNode> nodes(h);
-        for (size_t i = 0; i < points.size(); ++i)
-            nodes[i].pt = FPOINT{fx(points[i].x), fx(points[i].y)};
-        createCurve(0, nodes.get(), (int)points.size(), kind);
-        return h;
+        return programtest::nodeArray(points, kind);
     }
     int create(const std::vector<XY> &points, int kind) {
         return createElement(draw_, baseline(points, kind), (int)points.size(), kind);
@@ -243,7 +182,6 @@ protected:
         return POINT{(int)std::lround(x * 4 / 3), (int)std::lround(y * 4 / 3)};
     }
 
-    HWND main_ = 0, draw_ = 0, toolbox_ = 0;
     int w_ = 0, h_ = 0;
 };
 

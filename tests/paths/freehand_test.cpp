@@ -17,6 +17,7 @@
 #include "platform/gdi.h"
 #include "platform/hooks.h"
 #include "platform/user.h"
+#include "tests/support/program_fixture.h"
 #include "view/draw.h"
 
 namespace {
@@ -240,82 +241,36 @@ TEST(MergingSegments, NoSplitParameterMeansNoMerge) {
 
 // ---- the tool on a drawing window ----
 
-LRESULT testMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_CREATE: {
-        HGLOBAL h = floatalloc(sizeof(MainED));
-        if (!h)
-            return -1;
-        SetWindowWord(hwnd, 0, h);
-        BlockLock<MainED> ed(h);
-        ed->hwndMain = hwnd;
-        ed->pageRect[0] = 486 << 16;
-        ed->pageRect[1] = 396 << 16;
-        ed->pageRect[2] = 1098 << 16;
-        ed->pageRect[3] = 1188 << 16;
-        return 0;
-    }
-    case WM_DESTROY:
-        floatfree((HGLOBAL)GetWindowWord(hwnd, 0));
-        SetWindowWord(hwnd, 0, 0);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 // A 600 x 400 drawing window scrolled to the canvas corner: page point
 // (0, 0) is pixel (0, 0), 4/3 pixel per point.
-class FreehandTool : public ::testing::Test {
+class FreehandTool : public programtest::ProgramTest {
 protected:
     void SetUp() override {
         cwHookFailAllocation(0);
         cwHookRecordMessageBoxes(true);
         cwHookClearMessageBoxes();
-        registerClass("CWfreehandTestMain", testMainProc, 0);
+        registerClass("CWfreehandTestMain", programtest::programMainProc, 0);
         registerClass("CWdrawClass", DrawWndProc, CS_HREDRAW | CS_VREDRAW | CS_OWNDC);
-        main_ = CreateWindow("CWfreehandTestMain", "freehand", WS_OVERLAPPEDWINDOW, 0, 0, 700, 500,
-                             0, 0, cwProgramInstance(), nullptr);
-        ASSERT_NE(nullptr, main_);
-        draw_ = CreateWindow("CWdrawClass", "", WS_CHILD | WS_VISIBLE, 0, 0, 600, 400, main_,
-                             (HMENU)(uintptr_t)5, cwProgramInstance(), nullptr);
-        ASSERT_NE(nullptr, draw_);
-        {
-            MainEDLock ed(main_);
-            ed->hwndDraw = draw_;
-        }
-        ShowWindow(main_, SW_SHOW);
-        setScrollOffsets(draw_, 0, 0);
-        cwHookPump();
+        programtest::ProgramSetup setup;
+        setup.instance = setup.printOffset = setup.grid = setup.text = false;
+        ASSERT_NE(nullptr, createMain("CWfreehandTestMain", "freehand", WS_OVERLAPPEDWINDOW, 700,
+                                      500, setup));
+        ASSERT_NE(nullptr, createDraw(WS_CHILD | WS_VISIBLE, 600, 400));
+        linkWindows();
+        showProgram();
     }
     void TearDown() override {
         cwHookFailAllocation(0);
         // A stroke a failed test left open must not leak into the next one.
         endFreehand(draw_, 0, 0, 0);
-        if (main_ && IsWindow(main_))
-            DestroyWindow(main_);
-        cwHookPump();
-        UnregisterClass("CWdrawClass", cwProgramInstance());
-        UnregisterClass("CWfreehandTestMain", cwProgramInstance());
+        destroyProgram({"CWdrawClass", "CWfreehandTestMain"});
         cwHookRecordMessageBoxes(false);
-    }
-    static void registerClass(const char *name, WNDPROC proc, UINT style) {
-        WNDCLASS wc = {};
-        wc.style = style;
-        wc.lpfnWndProc = proc;
-        wc.cbWndExtra = 2;
-        wc.hInstance = cwProgramInstance();
-        wc.hCursor = LoadCursor(0, IDC_ARROW);
-        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = name;
-        ASSERT_TRUE(RegisterClass(&wc));
     }
     int recorded(Fixed *length = nullptr) { return getFreehandStroke(nullptr, 0, length); }
     int elementCount() {
         MainEDLock ed(main_);
         return ed->elementCount;
     }
-
-    HWND main_ = 0, draw_ = 0;
 };
 
 TEST_F(FreehandTool, StartOutsideTheCanvasDoesNotStart) {

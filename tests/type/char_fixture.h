@@ -29,67 +29,32 @@
 #include "type/glvbind.h"
 #include "type/warp.h"
 #include "view/draw.h"
+#include "tests/support/program_fixture.h"
 
 namespace chartest {
 
-inline Fixed fx(double v) { return (Fixed)std::lround(v * 65536.0); }
-inline double dbl(Fixed v) { return v / 65536.0; }
+using programtest::dbl;
+using programtest::fx;
+using programtest::XY;
 
-struct XY {
-    double x, y;
-};
-
-inline LRESULT testMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_CREATE: {
-        HGLOBAL h = floatalloc(sizeof(MainED));
-        if (!h)
-            return -1;
-        SetWindowWord(hwnd, 0, h);
-        BlockLock<MainED> ed(h);
-        ed->hwndMain = hwnd;
-        ed->hInstance = cwProgramInstance();
-        ed->pageRect[0] = 486 << 16;
-        ed->pageRect[1] = 396 << 16;
-        ed->pageRect[2] = 1098 << 16;
-        ed->pageRect[3] = 1188 << 16;
-        ed->gridSpacing = 0.25;
-        ed->defaultWeight = 400;
-        strcpy(ed->defaultFaceName, "Times");
-        ed->defaultSize = 48;
-        return 0;
-    }
-    case WM_DESTROY:
-        floatfree((HGLOBAL)GetWindowWord(hwnd, 0));
-        SetWindowWord(hwnd, 0, 0);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-class CharTest : public ::testing::Test {
+class CharTest : public programtest::ProgramTest {
 protected:
     void SetUp() override {
         cwHookRecordMessageBoxes(true);
         cwHookFailAllocation(0);
         ASSERT_EQ(1, GLVProperlyLoaded());
         setupCharRoutines(cwProgramInstance(), 1);
-        registerClass("CWcharTestMain", testMainProc, 0);
+        registerClass("CWcharTestMain", programtest::programMainProc, 0);
         registerClass("CWdrawClass", DrawWndProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_OWNDC);
-        main_ = CreateWindow("CWcharTestMain", "char test",
-                             WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN, 0, 0,
-                             700, 500, 0, 0, cwProgramInstance(), nullptr);
-        ASSERT_NE(nullptr, main_);
-        draw_ = CreateWindow("CWdrawClass", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 600,
-                             400, main_, (HMENU)(uintptr_t)5, cwProgramInstance(), nullptr);
-        ASSERT_NE(nullptr, draw_);
-        {
-            MainEDLock ed(main_);
-            ed->hwndDraw = draw_;
-        }
-        ShowWindow(main_, SW_SHOW);
-        setScrollOffsets(draw_, 0, 0);
-        cwHookPump();
+        programtest::ProgramSetup setup;
+        setup.printOffset = false;
+        ASSERT_NE(nullptr, createMain("CWcharTestMain", "char test",
+                                      WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL |
+                                          WS_CLIPCHILDREN,
+                                      700, 500, setup));
+        ASSERT_NE(nullptr, createDraw(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 600, 400));
+        linkWindows();
+        showProgram();
     }
     void TearDown() override {
         for (cwElement &e : elements_)
@@ -97,34 +62,13 @@ protected:
         elements_.clear();
         cwSetDiscardBudget(0);
         cwHookFailAllocation(0);
-        if (main_ && IsWindow(main_))
-            DestroyWindow(main_);
-        cwHookPump();
-        for (const char *c : {"CWdrawClass", "CWcharTestMain"})
-            UnregisterClass(c, cwProgramInstance());
+        destroyProgram({"CWdrawClass", "CWcharTestMain"});
         removeCharRoutines();
         cwHookRecordMessageBoxes(false);
     }
 
-    static void registerClass(const char *name, WNDPROC proc, UINT style) {
-        WNDCLASS wc = {};
-        wc.style = style;
-        wc.lpfnWndProc = proc;
-        wc.cbWndExtra = 2;
-        wc.hInstance = cwProgramInstance();
-        wc.hCursor = LoadCursor(0, IDC_ARROW);
-        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = name;
-        ASSERT_TRUE(RegisterClass(&wc));
-    }
-
     static HGLOBAL nodeArray(const std::vector<XY> &points, int kind) {
-        HGLOBAL h = floatalloc((DWORD)(points.size() * sizeof(cwNode)));
-        BlockLock<cwNode> nodes(h);
-        for (size_t i = 0; i < points.size(); ++i)
-            nodes[i].pt = FPOINT{fx(points[i].x), fx(points[i].y)};
-        createCurve(0, nodes.get(), (int)points.size(), kind);
-        return h;
+        return programtest::nodeArray(points, kind);
     }
 
     // An element on the baseline with its top path ascent points above and
@@ -220,8 +164,6 @@ protected:
     // Dark pixels of the window image (page point p at pixel p x 4/3).
     static bool dark(uint32_t px) { return (px & 0xFF) < 0x80; }
 
-    HWND main_ = 0;
-    HWND draw_ = 0;
     int imgW_ = 0, imgH_ = 0;
     std::vector<cwElement> elements_;
 };

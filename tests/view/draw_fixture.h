@@ -15,81 +15,37 @@
 #include "platform/user.h"
 #include "resources/resources.h"
 #include "view/draw.h"
+#include "tests/support/program_fixture.h"
 
 namespace drawtest {
 
-inline LRESULT testMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_CREATE: {
-        HGLOBAL h = floatalloc(sizeof(MainED));
-        if (!h)
-            return -1;
-        SetWindowWord(hwnd, 0, h);
-        BlockLock<MainED> ed(h);
-        ed->hwndMain = hwnd;
-        ed->pageRect[0] = 486 << 16;
-        ed->pageRect[1] = 396 << 16;
-        ed->pageRect[2] = 1098 << 16;
-        ed->pageRect[3] = 1188 << 16;
-        ed->printOffset[0] = ed->printOffset[1] = 18 << 16;
-        ed->gridSpacing = 0.25;
-        return 0;
-    }
-    case WM_DESTROY:
-        floatfree((HGLOBAL)GetWindowWord(hwnd, 0));
-        SetWindowWord(hwnd, 0, 0);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 inline Fixed fx(double v) { return (Fixed)(v * 65536.0 + (v >= 0 ? 0.5 : -0.5)); }
 
-class DrawWindowTest : public ::testing::Test {
+class DrawWindowTest : public programtest::ProgramTest {
 protected:
     void SetUp() override {
         registerCurvewiseResources();
         cwHookRecordMessageBoxes(true);
         cwHookClearMessageBoxes();
-        WNDCLASS mc = {};
-        mc.lpfnWndProc = testMainProc;
-        mc.cbWndExtra = 2;
-        mc.hInstance = cwProgramInstance();
-        mc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        mc.lpszClassName = "CWviewTestMain";
-        ASSERT_TRUE(RegisterClass(&mc));
-        WNDCLASS dc = {};
-        dc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_OWNDC;
-        dc.lpfnWndProc = DrawWndProc;
-        dc.cbWndExtra = 2;
-        dc.hInstance = cwProgramInstance();
-        dc.hCursor = LoadCursor(0, IDC_ARROW);
-        dc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        dc.lpszClassName = "CWdrawClass";
-        ASSERT_TRUE(RegisterClass(&dc));
+        registerClass("CWviewTestMain", programtest::programMainProc, 0);
+        registerClass("CWdrawClass", DrawWndProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_OWNDC);
     }
     void TearDown() override {
-        if (main_ && IsWindow(main_))
-            DestroyWindow(main_);
-        cwHookPump();
-        UnregisterClass("CWdrawClass", cwProgramInstance());
-        UnregisterClass("CWviewTestMain", cwProgramInstance());
+        destroyProgram({"CWdrawClass", "CWviewTestMain"});
         cwHookRecordMessageBoxes(false);
     }
 
     // A drawing window of w x h client pixels filling a main window with both bars.
     void makeWindows(int w, int h) {
-        main_ = CreateWindow("CWviewTestMain", "view test",
-                             WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN, 0, 0,
-                             w + 80, h + 80, 0, 0, cwProgramInstance(), nullptr);
-        ASSERT_NE(nullptr, main_);
-        draw_ = CreateWindow("CWdrawClass", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, w,
-                             h, main_, (HMENU)(uintptr_t)5, cwProgramInstance(), nullptr);
-        ASSERT_NE(nullptr, draw_);
-        {
-            MainEDLock ed(main_);
-            ed->hwndDraw = draw_;
-        }
+        programtest::ProgramSetup setup;
+        setup.instance = false;
+        setup.text = false;
+        ASSERT_NE(nullptr, createMain("CWviewTestMain", "view test",
+                                      WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL |
+                                          WS_CLIPCHILDREN,
+                                      w + 80, h + 80, setup));
+        ASSERT_NE(nullptr, createDraw(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, w, h));
+        linkWindows();
         RECT c;
         GetClientRect(draw_, &c);
         ASSERT_EQ(w, c.right - c.left);
@@ -117,8 +73,6 @@ protected:
         return px[(size_t)y * imgW_ + x] & 0xFFFFFF;
     }
 
-    HWND main_ = 0;
-    HWND draw_ = 0;
     int imgW_ = 0, imgH_ = 0;
 };
 

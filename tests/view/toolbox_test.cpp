@@ -21,36 +21,9 @@
 #include "view/draw.h"
 #include "view/toolbox.h"
 #include "view/toolpops.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
-
-LRESULT mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_CREATE: {
-        HGLOBAL h = floatalloc(sizeof(MainED));
-        if (!h)
-            return -1;
-        SetWindowWord(hwnd, 0, h);
-        BlockLock<MainED> ed(h);
-        ed->hwndMain = hwnd;
-        ed->hInstance = cwProgramInstance();
-        ed->pageRect[0] = 486 << 16;
-        ed->pageRect[1] = 396 << 16;
-        ed->pageRect[2] = 1098 << 16;
-        ed->pageRect[3] = 1188 << 16;
-        ed->defaultWeight = 400;
-        strcpy(ed->defaultFaceName, "Times");
-        ed->defaultSize = 48;
-        return 0;
-    }
-    case WM_DESTROY:
-        deleteDocument(hwnd);
-        floatfree((HGLOBAL)GetWindowWord(hwnd, 0));
-        SetWindowWord(hwnd, 0, 0);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
 
 // A window whose mouse moves advance the fake clock: posted among the
 // toolbox's messages, it lets a held button's time run out inside the loop.
@@ -71,23 +44,24 @@ POINT cellCentre(int cell) {
 }
 LPARAM at(POINT p) { return MAKELPARAM(p.x, p.y); }
 
-class Toolbox : public ::testing::Test {
+class Toolbox : public programtest::ProgramTest {
 protected:
     void SetUp() override {
         registerCurvewiseResources();
         cwHookRecordMessageBoxes(true);
         cwHookClearMessageBoxes();
-        registerClass("CWtoolTestMain", mainProc, 0, 2);
+        registerClass("CWtoolTestMain", programtest::programMainProc, 0, 2);
         registerClass("CWtoolboxClass", ToolWndProc, CS_DBLCLKS, 2);
         registerClass("CWpoptoolsClass", ToolPopsWndProc, 0, 4);
         registerClass("CWdrawClass", DrawWndProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_OWNDC,
                       2);
         registerClass("CWtoolTestClock", clockProc, 0, 0);
-        main_ = CreateWindow("CWtoolTestMain", "toolbox", WS_OVERLAPPEDWINDOW, 0, 0, 700, 500, 0,
-                             0, cwProgramInstance(), nullptr);
-        ASSERT_NE(nullptr, main_);
-        draw_ = CreateWindow("CWdrawClass", "", WS_CHILD | WS_VISIBLE, 0, 0, 600, 400, main_,
-                             (HMENU)(uintptr_t)5, cwProgramInstance(), nullptr);
+        programtest::ProgramSetup setup;
+        setup.printOffset = false;
+        setup.grid = false;
+        ASSERT_NE(nullptr,
+                  createMain("CWtoolTestMain", "toolbox", WS_OVERLAPPEDWINDOW, 700, 500, setup));
+        createDraw(WS_CHILD | WS_VISIBLE, 600, 400);
         toolbox_ = CreateWindow("CWtoolboxClass", "", WS_CHILD | WS_VISIBLE, 40, 40,
                                 TOOLBOX_IMAGE_WIDTH, TOOLBOX_WINDOW_HEIGHT, main_,
                                 (HMENU)(uintptr_t)0, cwProgramInstance(), nullptr);
@@ -103,30 +77,13 @@ protected:
             ed->hwndPoptools = strip_;
         }
         setupPoptools(strip_, toolbox_);
-        ShowWindow(main_, SW_SHOW);
-        setScrollOffsets(draw_, 0, 0);
-        cwHookPump();
+        showProgram();
     }
     void TearDown() override {
         cwHookSetClock(-1);
-        if (main_ && IsWindow(main_))
-            DestroyWindow(main_);
-        cwHookPump();
-        for (const char *c : {"CWdrawClass", "CWtoolboxClass", "CWpoptoolsClass",
-                              "CWtoolTestMain", "CWtoolTestClock"})
-            UnregisterClass(c, cwProgramInstance());
+        destroyProgram({"CWdrawClass", "CWtoolboxClass", "CWpoptoolsClass", "CWtoolTestMain",
+                        "CWtoolTestClock"});
         cwHookRecordMessageBoxes(false);
-    }
-    static void registerClass(const char *name, WNDPROC proc, UINT style, int words) {
-        WNDCLASS wc = {};
-        wc.style = style;
-        wc.lpfnWndProc = proc;
-        wc.cbWndExtra = words;
-        wc.hInstance = cwProgramInstance();
-        wc.hCursor = LoadCursor(0, IDC_ARROW);
-        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = name;
-        ASSERT_TRUE(RegisterClass(&wc));
     }
 
     void addLine() {
@@ -175,7 +132,7 @@ protected:
         return px[(size_t)y * w_ + x] & 0xFFFFFF;
     }
 
-    HWND main_ = 0, draw_ = 0, toolbox_ = 0, strip_ = 0, clock_ = 0;
+    HWND strip_ = 0, clock_ = 0;
     int w_ = 0, h_ = 0;
 };
 
