@@ -37,3 +37,6 @@ Fixed fixdiv(Fixed a, Fixed b);
 // a * b / 2^30: the product of two Fract, or of a Fixed and a Fract giving a
 // Fixed. Rounded half up on the magnitude, saturating like fixmul.
 int32_t fracmul(int32_t a, int32_t b);
+
+// A whole number as Fixed (v x 65536), defined for negative v too.
+inline Fixed wholeFixed(int v) { return (Fixed)((uint32_t)v << 16); }

@@ -11,6 +11,7 @@
 #include "platform/gdi.h"
 #include "platform/user.h"
 #include "view/draw.h"
+#include "view/grabber.h"
 #include "view/status.h"
 #include "type/caret.h"
 #include "view/select.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-Fixed wholePoints(int v) { return (Fixed)((uint32_t)v << 16); }
 
 HWND mainOf(HWND hwnd) {
     MainEDLock ed(hwnd);
@@ -65,8 +65,8 @@ void showElements(HWND hwnd, HDC dc, const RECT *update) {
         cwElement *e = &elements[i];
         markOutlineAsHidden(hwnd, e);
         getElementBoundingBox(hwnd, e);
-        FPOINT corners[2] = {{wholePoints(e->bounds[0]), wholePoints(e->bounds[1])},
-                             {wholePoints(e->bounds[2]), wholePoints(e->bounds[3])}};
+        FPOINT corners[2] = {{wholeFixed(e->bounds[0]), wholeFixed(e->bounds[1])},
+                             {wholeFixed(e->bounds[2]), wholeFixed(e->bounds[3])}};
         POINT px[2];
         convertGlobalToBuffer(hwnd, corners, px, 2);
         RECT box = {px[0].x, px[0].y, px[1].x, px[1].y}, meet;
@@ -117,7 +117,7 @@ void showDocument(HWND hwnd, HDC dc, const RECT *updateRect) {
 
     RECT visible;
     getVisibleRect(hwnd, &visible);
-    FPOINT canvasCorner = {wholePoints(CANVAS_POINTS), wholePoints(CANVAS_POINTS)};
+    FPOINT canvasCorner = {wholeFixed(CANVAS_POINTS), wholeFixed(CANVAS_POINTS)};
     POINT canvasEnd;
     convertGlobalToBuffer(hwnd, &canvasCorner, &canvasEnd, 1);
     RECT canvas = {0, 0, canvasEnd.x, canvasEnd.y};
@@ -141,10 +141,10 @@ void showDocument(HWND hwnd, HDC dc, const RECT *updateRect) {
             if (r.right > r.left && r.bottom > r.top)
                 FillRect(dc, &r, grey);
         // A 24-point shadow under the canvas's right and bottom edges.
-        FPOINT shadow[4] = {{wholePoints(CANVAS_POINTS), wholePoints(24)},
-                            {wholePoints(CANVAS_POINTS + 24), wholePoints(CANVAS_POINTS + 24)},
-                            {wholePoints(24), wholePoints(CANVAS_POINTS)},
-                            {wholePoints(CANVAS_POINTS + 24), wholePoints(CANVAS_POINTS + 24)}};
+        FPOINT shadow[4] = {{wholeFixed(CANVAS_POINTS), wholeFixed(24)},
+                            {wholeFixed(CANVAS_POINTS + 24), wholeFixed(CANVAS_POINTS + 24)},
+                            {wholeFixed(24), wholeFixed(CANVAS_POINTS)},
+                            {wholeFixed(CANVAS_POINTS + 24), wholeFixed(CANVAS_POINTS + 24)}};
         POINT s[4];
         convertGlobalToBuffer(hwnd, shadow, s, 4);
         HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
@@ -158,8 +158,8 @@ void showDocument(HWND hwnd, HDC dc, const RECT *updateRect) {
 
     int saved = SaveDC(dc);
     IntersectClipRect(dc, canvas.left, canvas.top, canvas.right, canvas.bottom);
-    // The background snapshot (MainED's hbmSnapshot) goes here, under
-    // everything, once the camera tool can take one.
+    // The tracing picture lies under everything, the grid included.
+    paintBkgd(hwnd, dc);
     if (viewFlags & VIEW_GRID)
         drawGrid(hwnd, dc);
     drawPageEdges(hwnd, dc);
@@ -192,8 +192,8 @@ void scaleDocument(HWND hwnd, WPARAM keys, POINT point) {
     RECT v;
     getVisibleRect(hwnd, &v);
     // Half the new extent, half points kept, so the click lands in the middle.
-    Fixed halfW = wholePoints(v.right - v.left) >> 1;
-    Fixed halfH = wholePoints(v.bottom - v.top) >> 1;
+    Fixed halfW = wholeFixed(v.right - v.left) >> 1;
+    Fixed halfH = wholeFixed(v.bottom - v.top) >> 1;
     setScrollOffsets(hwnd, p.x - halfW, p.y - halfH);
     finishScaleChange(hwnd);
 }

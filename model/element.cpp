@@ -21,7 +21,6 @@
 namespace {
 
 // A whole number of points (or pixels) as Fixed; negative values included.
-inline Fixed wholeFixed(int v) { return (Fixed)((uint32_t)v << 16); }
 
 // The canvas in whole points or in window pixels: what stands in for a
 // region that cannot be made.

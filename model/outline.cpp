@@ -19,7 +19,6 @@
 namespace {
 
 // A whole number of points (or pixels) as Fixed; negative values included.
-inline Fixed wholeFixed(int v) { return (Fixed)((uint32_t)v << 16); }
 
 // Sums and differences of page coordinates wrap rather than overflow: they
 // stay far from the limits, and a wrapped value is at least defined.

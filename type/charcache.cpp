@@ -98,8 +98,8 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     convertGlobalToBuffer(d.hwnd, &ref, &px, 1);
     const Fixed sx = fixdiv(1008 << 16, GetDeviceCaps(hdc, LOGPIXELSX) << 16);
     const Fixed sy = fixdiv(1008 << 16, GetDeviceCaps(hdc, LOGPIXELSY) << 16);
-    const int ox = clamp16(roundFixed(fixmul(px.x << 16, sx)));
-    const int oy = clamp16(roundFixed(fixmul(px.y << 16, sy)));
+    const int ox = clamp16(roundFixed(fixmul(wholeFixed(px.x), sx)));
+    const int oy = clamp16(roundFixed(fixmul(wholeFixed(px.y), sy)));
 
     BlockLock<int16_t> pts(c->hOutlinePoints);
     BlockLock<int16_t> cnt(c->hOutlineCounts);
@@ -129,7 +129,7 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     SetMapMode(hdc, MM_ANISOTROPIC);
     SetViewportExt(hdc, cw, ch);
     const int wx = roundFixed(fixmul(cw << 16, sx)), wy = roundFixed(fixmul(ch << 16, sy));
-    const int orgX = roundFixed(fixmul(prev.x << 16, sx)), orgY = roundFixed(fixmul(prev.y << 16, sy));
+    const int orgX = roundFixed(fixmul(wholeFixed(prev.x), sx)), orgY = roundFixed(fixmul(wholeFixed(prev.y), sy));
     SetWindowExt(hdc, wx, wy);
     SetWindowOrg(hdc, orgX, orgY);
     const bool outside = right < orgX || left > orgX + wx || bottom < orgY || topY > orgY + wy;
@@ -339,8 +339,8 @@ void imageChar(HWND hwnd, cwElement *element, int index, HDC hdc, POINT offset, 
         setupWarpPaths(element, base.get(), top.get(), &paths);
         FPOINT ref;
         placeOutline(&paths, c->startLen, &ref);
-        ref.x -= (Fixed)offset.x << 16;
-        ref.y -= (Fixed)offset.y << 16;
+        ref.x -= wholeFixed(offset.x);
+        ref.y -= wholeFixed(offset.y);
         imagePlacedOutline(ref, useColour);
         flattenOutline(outlineLinesBend(element->elementFlags, element->pathKind), &flatPoints,
                        &flatCounts);

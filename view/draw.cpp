@@ -19,7 +19,6 @@ namespace {
 
 HGLOBAL drawBlock(HWND hwnd) { return hwnd && IsWindow(hwnd) ? (HGLOBAL)GetWindowWord(hwnd, 0) : 0; }
 
-Fixed wholePoints(int v) { return (Fixed)((uint32_t)v << 16); }
 
 // The rulers' zero point as an offset from the page corner, in Fixed points.
 // The rulers keep it (a drag from the corner box moves it); until they can,
@@ -72,8 +71,8 @@ int createDrawData(HWND hwnd, const CREATESTRUCT *cs) {
             return 0;
         d->hwndMain = cs ? cs->hwndParent : GetParent(hwnd);
         d->hwndSelf = hwnd;
-        d->pixelsPerPointX = fixdiv(wholePoints(dpiX), wholePoints(72));
-        d->pixelsPerPointY = fixdiv(wholePoints(dpiY), wholePoints(72));
+        d->pixelsPerPointX = fixdiv(wholeFixed(dpiX), wholeFixed(72));
+        d->pixelsPerPointY = fixdiv(wholeFixed(dpiY), wholeFixed(72));
         d->colorBits = (WORD)colorBits;
     }
     initializeWindowScrollers(hwnd);
@@ -200,7 +199,7 @@ void getDrawOrigin(HWND hwnd, POINT *origin) {
     int off[2];
     for (int axis = 0; axis < 2; ++axis) {
         int points = ext[axis] > CANVAS_POINTS ? (ext[axis] - CANVAS_POINTS) / 2 : 0;
-        Fixed f = wholePoints(points);
+        Fixed f = wholeFixed(points);
         f = d->drawScale >= 0 ? f << d->drawScale : f >> -d->drawScale;
         off[axis] = roundFixed(fixmul(f, ppp[axis]));
     }
@@ -232,7 +231,7 @@ int getMagnificationStatus(HWND hwnd, HINSTANCE inst, char *text, int size) {
         return 0;
     int scale = d->drawScale;
     d.unlock();
-    Fixed percent = wholePoints(100);
+    Fixed percent = wholeFixed(100);
     percent = scale >= 0 ? percent << scale : percent >> -scale;
     char number[CW_NUMBER_TEXT];
     fixedToString(percent, number, 2, sizeof number);
@@ -269,9 +268,9 @@ void drawGrid(HWND hwnd, HDC dc) {
     FPOINT o = gridOrigin(hwnd);
     RECT vr;
     getVisibleRect(hwnd, &vr);
-    Fixed vLeft = wholePoints(vr.left), vTop = wholePoints(vr.top);
-    Fixed vRight = wholePoints(vr.right < CANVAS_POINTS ? vr.right : CANVAS_POINTS);
-    Fixed vBottom = wholePoints(vr.bottom < CANVAS_POINTS ? vr.bottom : CANVAS_POINTS);
+    Fixed vLeft = wholeFixed(vr.left), vTop = wholeFixed(vr.top);
+    Fixed vRight = wholeFixed(vr.right < CANVAS_POINTS ? vr.right : CANVAS_POINTS);
+    Fixed vBottom = wholeFixed(vr.bottom < CANVAS_POINTS ? vr.bottom : CANVAS_POINTS);
 
     // The first line at or before the visible edge, a whole number of
     // spacings from the anchor (the quotient's floor from its high word).
@@ -377,7 +376,7 @@ int getDrawClipRegion(HWND hwnd, HDC dc, RECT *rect) {
     GetClientRect(hwnd, &client);
     POINT limit = {client.right, client.bottom};
     if (canvasSmallerThanWindow(hwnd)) {
-        FPOINT corner = {wholePoints(CANVAS_POINTS), wholePoints(CANVAS_POINTS)};
+        FPOINT corner = {wholeFixed(CANVAS_POINTS), wholeFixed(CANVAS_POINTS)};
         convertGlobalToBuffer(hwnd, &corner, &limit, 1);
     }
     POINT c[2] = {{client.left, client.top}, {client.right, client.bottom}};

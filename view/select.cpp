@@ -50,7 +50,6 @@ bool handlesMoved = false;
 // the elements even when the final turn is 0.
 bool outlinesTurned = false;
 
-inline Fixed wholeFixed(int v) { return (Fixed)((uint32_t)v << 16); }
 
 POINT pixelOf(HWND hwnd, FPOINT p) {
     POINT q = {0, 0};
