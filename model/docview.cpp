@@ -16,6 +16,7 @@
 #include "type/caret.h"
 #include "view/select.h"
 #include "view/toolbox.h"
+#include "view/rulr.h"
 
 namespace {
 
@@ -24,10 +25,6 @@ HWND mainOf(HWND hwnd) {
     MainEDLock ed(hwnd);
     return ed ? ed->hwndMain : 0;
 }
-
-// The rulers repaint for the new scale once they draw one; they join here,
-// after every change of scale.
-void readyRulrUnit(HWND mainWindow) {}
 
 // The zoom tool's cursor shows whether a further step is possible; the
 // toolbox sets it once it owns the cursors.

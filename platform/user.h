@@ -193,6 +193,18 @@ int GetSystemMetrics(int index);
 int MessageBox(HWND owner, const char *text, const char *caption, UINT style);
 void MessageBeep(UINT kind);
 
+// ---- screen capture ----
+// The screen's pixels inside screenRect (screen coordinates, right and bottom
+// exclusive) as a new colour bitmap of that size, owned by the caller
+// (DeleteObject). Parts outside the screen come back white. hideWhileReading
+// (may be 0): a shown top-level window taken off the screen for the moment
+// of reading, so that the picture shows what lies behind it (the window's
+// own pixels would cover it otherwise); it comes back without being
+// activated and without any message to its procedure. Answers 0 when the
+// rectangle is empty or lies wholly off the screen, when the system gives no
+// picture (some platforms have no screen to read), or when memory runs out.
+HBITMAP cwGrabScreenRect(const RECT *screenRect, HWND hideWhileReading);
+
 // ---- menus ----
 HMENU CreateMenu(void);
 HMENU CreatePopupMenu(void);

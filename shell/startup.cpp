@@ -475,6 +475,7 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
         ShowWindow(ed->hwndRulerCorner, SW_HIDE);
     }
     setDocumentSize(draw, magnification);
+    readyRulrUnit(main);
 
     int openFile = setup_start_g(commandLine, main);
     {

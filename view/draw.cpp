@@ -13,6 +13,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "view/dispatch.h"
+#include "view/rulr.h"
 #include "view/toolbox.h"
 
 namespace {
@@ -20,10 +21,9 @@ namespace {
 HGLOBAL drawBlock(HWND hwnd) { return hwnd && IsWindow(hwnd) ? (HGLOBAL)GetWindowWord(hwnd, 0) : 0; }
 
 
-// The rulers' zero point as an offset from the page corner, in Fixed points.
-// The rulers keep it (a drag from the corner box moves it); until they can,
-// the zero point is the page corner itself.
-Fixed rulerZeroOffset(HWND ruler) { return 0; }
+// The rulers' zero point as an offset from the page corner, in Fixed points
+// (0 without rulers: the page corner itself).
+Fixed rulerZeroOffset(HWND ruler) { return getRulrOffset(ruler); }
 
 // The grid's anchor: the page corner moved by the rulers' zero offsets.
 FPOINT gridOrigin(HWND hwnd) {

@@ -12,6 +12,7 @@
 #include "platform/user.h"
 #include "type/charrec.h"
 #include "view/draw.h"
+#include "view/rulr.h"
 
 namespace {
 
@@ -251,13 +252,19 @@ void writeStatus(HWND hwndAnyChild, HGLOBAL hText) {
 
 int getStatusZeroPoint(HWND hwndDraw, FPOINT *zero) {
     zero->x = zero->y = 0;
-    MainEDLock ed(hwndDraw);
-    if (!ed)
-        return 0;
-    // The rulers' zero offsets move this corner once they can be dragged;
-    // until then the zero point is the page corner.
-    zero->x = ed->pageRect[0];
-    zero->y = ed->pageRect[1];
+    HWND rulerH = 0, rulerV = 0;
+    {
+        MainEDLock ed(hwndDraw);
+        if (!ed)
+            return 0;
+        zero->x = ed->pageRect[0];
+        zero->y = ed->pageRect[1];
+        rulerH = ed->hwndRulerH;
+        rulerV = ed->hwndRulerV;
+    }
+    // The rulers' zero point: the page corner moved by their offsets.
+    zero->x += getRulrOffset(rulerH);
+    zero->y += getRulrOffset(rulerV);
     return 1;
 }
 
