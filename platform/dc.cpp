@@ -241,15 +241,6 @@ void cwSetDCBaseClip(HDC dc, const QRegion &clip) {
         d->baseClip = clip;
 }
 
-void cwResetDC(HDC dc) {
-    CWDC *d = cwDCOf(dc);
-    if (!d)
-        return;
-    d->saved.clear();
-    cwDefaultState(&d->s, d->kind == CW_DC_MEMORY);
-    d->baseClip = QRegion();
-}
-
 void cwRetargetDC(HDC dc, QImage *img) {
     if (CWDC *d = cwDCOf(dc))
         d->img = img;

@@ -24,8 +24,6 @@ HDC cwWindowOwnDC(HWND hwnd);
 HDC cwCreateImageDC(QImage *img, HWND owner);
 // Sets the DC's base clip (what SelectClipRgn(dc, 0) returns to), device coordinates.
 void cwSetDCBaseClip(HDC dc, const QRegion &clip);
-// Puts an own DC back to its default state (objects, modes, mapping, clip) for BeginPaint.
-void cwResetDC(HDC dc);
 // The DC's image is replaced (a window resized): keeps the DC's state.
 void cwRetargetDC(HDC dc, QImage *img);
 QRegion cwRegionOf(HRGN rgn);

@@ -168,9 +168,6 @@ TEST(Clipping, RetargetKeepsTheState) {
     cwRetargetDC(dc, &b);
     SetPixel(dc, 4, 4, RGB(0, 0, 0));
     EXPECT_EQ(b.pixel(6, 6) & 0xFFFFFF, 0u);
-    cwResetDC(dc);
-    SetPixel(dc, 4, 4, RGB(0, 0, 0));
-    EXPECT_EQ(b.pixel(4, 4) & 0xFFFFFF, 0u);
     DeleteDC(dc);
 }
 
