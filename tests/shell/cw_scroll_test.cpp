@@ -14,11 +14,9 @@
 #include "shell/startup.h"
 #include "view/draw.h"
 
-namespace {
+#include "running_program.h"
 
-const char *const kClasses[] = {"CurvewiseClass", "CWtoolboxClass", "CWpoptoolsClass",
-                                "CWrulerClass",   "CWstatusClass",  "CWdrawClass",
-                                "colorsplat",     "pagesplaticon"};
+namespace {
 
 Fixed fx(double v) { return (Fixed)(v * 65536.0 + (v >= 0 ? 0.5 : -0.5)); }
 
@@ -41,8 +39,7 @@ protected:
         if (main_ && IsWindow(main_))
             DestroyWindow(main_);
         cwHookPump();
-        for (const char *c : kClasses)
-            UnregisterClass(c, cwProgramInstance());
+        shelltest::unregisterProgramClasses();
         cwHookRecordMessageBoxes(false);
     }
     HWND main_ = 0, draw_ = 0, rulerH_ = 0, rulerV_ = 0;
@@ -90,9 +87,10 @@ TEST_F(MainScrollTest, ScrollCodesStepByLinesPagesAndThumb) {
             getScrollOffsets(draw_, &off[0], &off[1]);
             EXPECT_EQ(fx(c.expected[axis]), off[axis]) << "axis " << axis;
             EXPECT_EQ(fx(500.25), off[1 - axis]) << "the other axis stays";
-            if (c.code != SB_THUMBTRACK && c.code != SB_ENDSCROLL)
+            if (c.code != SB_THUMBTRACK && c.code != SB_ENDSCROLL) {
                 EXPECT_EQ(roundFixed(off[axis]),
                           GetScrollPos(main_, axis == 0 ? SB_HORZ : SB_VERT));
+            }
         }
 }
 

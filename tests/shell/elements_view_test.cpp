@@ -20,11 +20,9 @@
 #include "view/draw.h"
 #include "view/toolbox.h"
 
-namespace {
+#include "running_program.h"
 
-const char *const kClasses[] = {"CurvewiseClass", "CWtoolboxClass", "CWpoptoolsClass",
-                                "CWrulerClass",   "CWstatusClass",  "CWdrawClass",
-                                "colorsplat",     "pagesplaticon"};
+namespace {
 
 struct XY {
     double x, y;
@@ -111,8 +109,7 @@ TEST(ElementsInTheWindow, OutlinesNodesAndHandlesShowAtOneAndTwoHundredPercent) 
 
     SendMessage(main, WM_CLOSE, 0, 0);
     cwHookPump();
-    for (const char *c : kClasses)
-        UnregisterClass(c, cwProgramInstance());
+    shelltest::unregisterProgramClasses();
     cwHookRecordMessageBoxes(false);
 }
 

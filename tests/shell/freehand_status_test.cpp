@@ -19,36 +19,15 @@
 #include "view/draw.h"
 #include "view/status.h"
 
-namespace {
+#include "running_program.h"
 
-const char *const kClasses[] = {"CurvewiseClass", "CWtoolboxClass", "CWpoptoolsClass",
-                                "CWrulerClass",   "CWstatusClass",  "CWdrawClass",
-                                "colorsplat",     "pagesplaticon"};
+namespace {
 
 Fixed fx(double v) { return (Fixed)std::lround(v * 65536.0); }
 double dbl(Fixed v) { return v / 65536.0; }
 
-class RunningProgram : public ::testing::Test {
+class RunningProgram : public shelltest::RunningProgramTest {
 protected:
-    void SetUp() override {
-        registerCurvewiseResources();
-        cwHookRecordMessageBoxes(true);
-        HACCEL accel;
-        ASSERT_EQ(1, startupCurvewise(0, cwProgramInstance(), &accel, &main_, "", SW_SHOW));
-        MoveWindow(main_, 0, 0, 1000, 760, TRUE);
-        cwHookPump();
-        MainEDLock ed(main_);
-        draw_ = ed->hwndDraw;
-        status_ = ed->hwndStatus;
-    }
-    void TearDown() override {
-        if (main_ && IsWindow(main_))
-            SendMessage(main_, WM_CLOSE, 0, 0);
-        cwHookPump();
-        for (const char *c : kClasses)
-            UnregisterClass(c, cwProgramInstance());
-        cwHookRecordMessageBoxes(false);
-    }
 
     std::string statusText() {
         BlockLock<StatusData> d((HGLOBAL)GetWindowWord(status_, 0));
@@ -86,7 +65,6 @@ protected:
         return e.pathKind;
     }
 
-    HWND main_ = 0, draw_ = 0, status_ = 0;
 };
 
 TEST_F(RunningProgram, StatusBarShowsTheMagnificationFromStartUpAndAfterZoom) {

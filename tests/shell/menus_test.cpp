@@ -30,11 +30,9 @@
 #include "view/draw.h"
 #include "view/toolbox.h"
 
-namespace {
+#include "running_program.h"
 
-const char *const kClasses[] = {"CurvewiseClass", "CWtoolboxClass", "CWpoptoolsClass",
-                                "CWrulerClass",   "CWstatusClass",  "CWdrawClass",
-                                "colorsplat",     "pagesplaticon"};
+namespace {
 
 enum { BAR_EDIT = 1, BAR_VIEW = 2, BAR_ARRANGE = 3, BAR_TYPE = 4 };
 enum { TYPE_FONT = 0, TYPE_STYLE = 1, TYPE_SIZE = 2, TYPE_ALIGNMENT = 5, TYPE_TAILORING = 6 };
@@ -71,8 +69,7 @@ protected:
             SendMessage(main_, WM_CLOSE, 0, 0);
         }
         cwHookPump();
-        for (const char *c : kClasses)
-            UnregisterClass(c, cwProgramInstance());
+        shelltest::unregisterProgramClasses();
         cwHookRecordMessageBoxes(false);
         resetCaretState();
     }

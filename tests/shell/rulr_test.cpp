@@ -19,11 +19,9 @@
 #include "view/rulr.h"
 #include "view/status.h"
 
-namespace {
+#include "running_program.h"
 
-const char *const kClasses[] = {"CurvewiseClass", "CWtoolboxClass", "CWpoptoolsClass",
-                                "CWrulerClass",   "CWstatusClass",  "CWdrawClass",
-                                "colorsplat",     "pagesplaticon"};
+namespace {
 
 class ProgramRulers : public ::testing::Test {
 protected:
@@ -50,8 +48,7 @@ protected:
         if (main_ && IsWindow(main_))
             DestroyWindow(main_);
         cwHookPump();
-        for (const char *c : kClasses)
-            UnregisterClass(c, cwProgramInstance());
+        shelltest::unregisterProgramClasses();
         cwHookRecordMessageBoxes(false);
     }
 

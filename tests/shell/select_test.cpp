@@ -25,39 +25,20 @@
 #include "view/status.h"
 #include "view/toolbox.h"
 
-namespace {
+#include "running_program.h"
 
-const char *const kClasses[] = {"CurvewiseClass", "CWtoolboxClass", "CWpoptoolsClass",
-                                "CWrulerClass",   "CWstatusClass",  "CWdrawClass",
-                                "colorsplat",     "pagesplaticon"};
+namespace {
 
 Fixed fx(double v) { return (Fixed)std::lround(v * 65536.0); }
 double dbl(Fixed v) { return v / 65536.0; }
 
-class SelectProgramTest : public ::testing::Test {
+class SelectProgramTest : public shelltest::RunningProgramTest {
 protected:
     void SetUp() override {
-        registerCurvewiseResources();
-        cwHookRecordMessageBoxes(true);
-        cwHookClearMessageBoxes();
-        HACCEL accel;
-        ASSERT_EQ(1, startupCurvewise(0, cwProgramInstance(), &accel, &main_, "", SW_SHOW));
-        MoveWindow(main_, 0, 0, 1000, 760, TRUE);
-        cwHookPump();
+        RunningProgramTest::SetUp();
         MainEDLock ed(main_);
-        draw_ = ed->hwndDraw;
-        toolbox_ = ed->hwndToolbox;
-        status_ = ed->hwndStatus;
         ed->moveThreshold = 2;
         ed->viewFlags &= (BYTE)~VIEW_SNAP;
-    }
-    void TearDown() override {
-        if (main_ && IsWindow(main_))
-            SendMessage(main_, WM_CLOSE, 0, 0);
-        cwHookPump();
-        for (const char *c : kClasses)
-            UnregisterClass(c, cwProgramInstance());
-        cwHookRecordMessageBoxes(false);
     }
 
     // A line near the middle of the canvas, which the window shows at start.
@@ -129,7 +110,6 @@ protected:
         return dark;
     }
 
-    HWND main_ = 0, draw_ = 0, toolbox_ = 0, status_ = 0;
 };
 
 TEST_F(SelectProgramTest, DraggingAnElementMovesItByThePixelsAndRepaintsIt) {

@@ -16,11 +16,9 @@
 #include "shell/cw.h"
 #include "shell/startup.h"
 
-namespace {
+#include "running_program.h"
 
-const char *const kClasses[] = {"CurvewiseClass", "CWtoolboxClass", "CWpoptoolsClass",
-                                "CWrulerClass",   "CWstatusClass",  "CWdrawClass",
-                                "colorsplat",     "pagesplaticon"};
+namespace {
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -33,8 +31,7 @@ protected:
         if (main_ && IsWindow(main_))
             DestroyWindow(main_);
         cwHookPump();
-        for (const char *c : kClasses)
-            UnregisterClass(c, cwProgramInstance());
+        shelltest::unregisterProgramClasses();
         cwHookRecordMessageBoxes(false);
     }
     HWND main_ = 0;

@@ -29,11 +29,9 @@
 #include "view/draw.h"
 #include "view/toolbox.h"
 
-namespace {
+#include "running_program.h"
 
-const char *const kClasses[] = {"CurvewiseClass", "CWtoolboxClass", "CWpoptoolsClass",
-                                "CWrulerClass",   "CWstatusClass",  "CWdrawClass",
-                                "colorsplat",     "pagesplaticon"};
+namespace {
 
 struct XY {
     double x, y;
@@ -60,8 +58,7 @@ protected:
     void TearDown() override {
         SendMessage(main_, WM_CLOSE, 0, 0);
         cwHookPump();
-        for (const char *c : kClasses)
-            UnregisterClass(c, cwProgramInstance());
+        shelltest::unregisterProgramClasses();
         cwHookRecordMessageBoxes(false);
     }
 

@@ -30,11 +30,9 @@
 #include "view/draw.h"
 #include "view/toolbox.h"
 
-namespace {
+#include "running_program.h"
 
-const char *const kClasses[] = {"CurvewiseClass", "CWtoolboxClass", "CWpoptoolsClass",
-                                "CWrulerClass",   "CWstatusClass",  "CWdrawClass",
-                                "colorsplat",     "pagesplaticon"};
+namespace {
 
 Fixed fx(double v) { return (Fixed)std::lround(v * 65536.0); }
 double dbl(Fixed v) { return v / 65536.0; }
@@ -53,21 +51,10 @@ enum : UINT {
 const double kStart[2] = {640, 790};
 const double kEnd[2] = {1000, 760};
 
-class TextWorkflow : public ::testing::Test {
+class TextWorkflow : public shelltest::RunningProgramTest {
 protected:
     void SetUp() override {
-        registerCurvewiseResources();
-        cwHookRecordMessageBoxes(true);
-        cwHookClearMessageBoxes();
-        HACCEL accel;
-        ASSERT_EQ(1, startupCurvewise(0, cwProgramInstance(), &accel, &main_, "", SW_SHOW));
-        MoveWindow(main_, 0, 0, 1000, 760, TRUE);
-        cwHookPump();
-        {
-            MainEDLock ed(main_);
-            draw_ = ed->hwndDraw;
-            toolbox_ = ed->hwndToolbox;
-        }
+        RunningProgramTest::SetUp();
         // The magnification an earlier run saved would be restored at start.
         SendMessage(main_, WM_COMMAND, CMD_ACTUAL_SIZE, 0);
         cwHookPump();
@@ -77,14 +64,9 @@ protected:
         stopCaretBlink(draw_);
         // Closing saves the magnification for the next start: the tests after
         // these must start at actual size again.
-        if (main_ && IsWindow(main_)) {
+        if (main_ && IsWindow(main_))
             SendMessage(main_, WM_COMMAND, CMD_ACTUAL_SIZE, 0);
-            SendMessage(main_, WM_CLOSE, 0, 0);
-        }
-        cwHookPump();
-        for (const char *c : kClasses)
-            UnregisterClass(c, cwProgramInstance());
-        cwHookRecordMessageBoxes(false);
+        RunningProgramTest::TearDown();
         resetCaretState();
     }
 
@@ -217,7 +199,6 @@ protected:
         return dir;
     }
 
-    HWND main_ = 0, draw_ = 0, toolbox_ = 0;
 };
 
 TEST_F(TextWorkflow, LineDrawnAndTextTypedAlongIt) {

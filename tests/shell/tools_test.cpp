@@ -20,33 +20,12 @@
 #include "view/draw.h"
 #include "view/toolbox.h"
 
+#include "running_program.h"
+
 namespace {
 
-const char *const kClasses[] = {"CurvewiseClass", "CWtoolboxClass", "CWpoptoolsClass",
-                                "CWrulerClass",   "CWstatusClass",  "CWdrawClass",
-                                "colorsplat",     "pagesplaticon"};
-
-class RunningTools : public ::testing::Test {
+class RunningTools : public shelltest::RunningProgramTest {
 protected:
-    void SetUp() override {
-        registerCurvewiseResources();
-        cwHookRecordMessageBoxes(true);
-        HACCEL accel;
-        ASSERT_EQ(1, startupCurvewise(0, cwProgramInstance(), &accel, &main_, "", SW_SHOW));
-        MoveWindow(main_, 0, 0, 1000, 760, TRUE);
-        cwHookPump();
-        MainEDLock ed(main_);
-        draw_ = ed->hwndDraw;
-        toolbox_ = ed->hwndToolbox;
-    }
-    void TearDown() override {
-        if (main_ && IsWindow(main_))
-            SendMessage(main_, WM_CLOSE, 0, 0);
-        cwHookPump();
-        for (const char *c : kClasses)
-            UnregisterClass(c, cwProgramInstance());
-        cwHookRecordMessageBoxes(false);
-    }
 
     // The page point the tools take for a client position of the drawing window.
     FPOINT page(POINT client) {
@@ -89,7 +68,6 @@ protected:
         return dir;
     }
 
-    HWND main_ = 0, draw_ = 0, toolbox_ = 0;
 };
 
 TEST_F(RunningTools, LineDragMakesALineAndSwitchesToText) {
