@@ -49,8 +49,9 @@ bool acceptableName(const char *name) {
     return n > 0 && n <= CW_PALETTE_NAME_MAX && !strpbrk(name, " \t");
 }
 
-// A number of at most three digits after optional blanks; more digits are
-// read but the value is held at 999, so no text can overflow it.
+// A decimal number after optional blanks. It must fit the entry's 16-bit
+// field: a longer one is out of range (null), never cut or held at a limit.
+// The count stops growing past the field, so no text can overflow it.
 const char *readNumber(const char *s, int *value) {
     while (*s == ' ' || *s == '\t')
         s++;
@@ -59,10 +60,14 @@ const char *readNumber(const char *s, int *value) {
         s++;
     if (*s < '0' || *s > '9')
         return nullptr;
-    int v = 0;
+    long v = 0;
     for (; *s >= '0' && *s <= '9'; s++)
-        v = std::min(v * 10 + (*s - '0'), 999);
-    *value = negative ? -v : v;
+        v = std::min(v * 10 + (*s - '0'), 100000L);
+    if (negative)
+        v = -v;
+    if (v < -32768 || v > 32767)
+        return nullptr;
+    *value = (int)v;
     return s;
 }
 

@@ -26,9 +26,14 @@ void cwHookClearMessageBoxes(void);
 const std::vector<UINT> &cwHookBeeps(void);
 void cwHookClearBeeps(void);
 
-// Memory: the nth allocation (GlobalAlloc / GlobalReAlloc) from now fails (1 = the next one);
-// 0 turns it off.
+// Memory: the nth allocation (GlobalAlloc / GlobalReAlloc) from now fails (1 = the next one),
+// and every one after it until the hook is reset; 0 turns it off.
 void cwHookFailAllocation(int nth);
+// The same for a burst: count allocations from the nth on fail, then they
+// succeed again (count -1: every one, as above).
+void cwHookFailAllocations(int nth, int count);
+// Allocations asked for since the start of the process, failed ones included.
+unsigned long cwHookAllocationCount(void);
 
 // Clock: GetTickCount and GetMessageTime answer this value while set (ms); -1 turns it off.
 void cwHookSetClock(long ms);

@@ -54,6 +54,7 @@ struct Queue {
     std::map<std::string, UINT> atoms;  // key: lower-case name
     UINT nextAtom = 0xC000;
     int handlerDepth = 0;
+    DWORD serial = 0;  // messages taken from the queue so far
 };
 
 Queue &qu() {
@@ -180,11 +181,16 @@ bool take(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove, bool wantQuit
         for (auto &e : q.q)
             if ((!hwnd || e.msg.hwnd == hwnd) && inRange(e.msg.message, first, last))
                 anyQueued = true;
-        if (anyQueued && takeOnce(msg, hwnd, first, last, remove, wantQuit))
+        bool taken = anyQueued && takeOnce(msg, hwnd, first, last, remove, wantQuit);
+        if (!taken) {
+            cwProcessQtEvents(false);
+            taken = takeOnce(msg, hwnd, first, last, remove, wantQuit);
+        }
+        if (taken) {
+            if (remove)
+                qu().serial++;
             return true;
-        cwProcessQtEvents(false);
-        if (takeOnce(msg, hwnd, first, last, remove, wantQuit))
-            return true;
+        }
         if (!wait || !QCoreApplication::instance())
             return false;
         armWake();
@@ -543,6 +549,8 @@ BOOL KillTimer(HWND hwnd, UINT id) {
     armWake();
     return TRUE;
 }
+
+DWORD cwMessageSerial(void) { return qu().serial; }
 
 // ---- test pump ----
 

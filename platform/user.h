@@ -132,6 +132,7 @@ UINT RegisterClipboardFormat(const char *name);
 DWORD GetMessageTime(void);
 DWORD GetMessagePos(void);  // screen position of the last message read, x low, y high
 DWORD GetTickCount(void);
+DWORD cwMessageSerial(void);  // how many messages have been taken from the queue so far
 // High bit set: key down; low bit: toggled. State as of the last message read.
 int16_t GetKeyState(int vk);
 int16_t GetAsyncKeyState(int vk);

@@ -166,7 +166,8 @@ void topMenuRules(const Shell &s, HMENU menu, int which) {
     case BAR_EDIT: {
         const bool textTyping = tool == textTool;
         const bool elements = selection && tool == selectTool;
-        enable(menu, 8193, changed);
+        // A change that could not be snapshotted cannot be undone.
+        enable(menu, 8193, changed && !(s.docFlags & DOC_NO_UNDO));
         enable(menu, 8194, textTyping || elements);
         enable(menu, 8195, textTyping || elements);
         enable(menu, 8198, textTyping || elements);

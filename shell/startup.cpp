@@ -252,7 +252,7 @@ int createMainED(HWND mainWindow, const CREATESTRUCT *cs) {
     ed->viewFlags = VIEW_TOOLBOX | VIEW_RULERS;
     readSettings(ed.get());
 
-    ed->docFlags &= (BYTE)~(DOC_HAS_FILE | DOC_CHANGED);
+    ed->docFlags &= (BYTE)~(DOC_HAS_FILE | DOC_CHANGED | DOC_NO_UNDO);
     ed->hElements = ed->hUndoElements = 0;
     ed->elementCount = ed->undoElementCount = 0;
     ed->defaultWeight = 400;

@@ -268,6 +268,10 @@ int copyText(HWND hwnd, cwElement *element) {
 int pasteText(HWND hwnd, cwElement *element) {
     if (!element)
         return 0;
+    // No element holds more characters than its count can say, so no more
+    // than that is ever copied out of the clipboard, however long its text;
+    // the length limit usually stops the paste long before.
+    const int room = INT16_MAX - (hasText(element) ? element->charCount : 0);
     std::string bytes;
     if (!OpenClipboard(clipboardOwner(hwnd)))
         return 0;
@@ -275,7 +279,7 @@ int pasteText(HWND hwnd, cwElement *element) {
         const DWORD size = GlobalSize(h);
         BlockLock<BYTE> text(h);
         if (text)
-            for (DWORD i = 0; i < size && text[i]; ++i)
+            for (DWORD i = 0; i < size && text[i] && (int)bytes.size() < room; ++i)
                 if (text[i] >= 32)
                     bytes.push_back((char)text[i]);
     }

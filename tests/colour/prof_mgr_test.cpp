@@ -217,13 +217,32 @@ TEST_F(PaletteFileTest, DamagedFileReadsSafely) {
     setEntry(4, 55, 55, 55, 55);
     ASSERT_TRUE(getPalette(nullptr, "Two", table));
     CWColorTable t = contents();
-    const int16_t expected[6][4] = {{100, 0, 50, 100}, {0, 0, 0, 0}, {0, 0, 0, 0},
-                                    {7, 8, 9, 10},     {0, 0, 0, 0}, {1, 2, 3, 100}};
+    // Entries 0 and 5 hold numbers past 16 bits: out of range, so white.
+    const int16_t expected[6][4] = {{0, 0, 0, 0},  {0, 0, 0, 0}, {0, 0, 0, 0},
+                                    {7, 8, 9, 10}, {0, 0, 0, 0}, {0, 0, 0, 0}};
     for (int i = 0; i < 6; i++)
         for (int j = 0; j < 4; j++)
             EXPECT_EQ(t.entry[i][j], expected[i][j]) << "entry " << i << " part " << j;
     for (int i = 6; i < 16; i++)
         EXPECT_EQ(t.entry[i][0] | t.entry[i][1] | t.entry[i][2] | t.entry[i][3], 0);
+}
+
+// A number that does not fit the 16-bit field of an entry is out of range:
+// the entry keeps the default (white) instead of a value held at the limit.
+// Numbers that fit are still held to 0..100.
+TEST_F(PaletteFileTest, NumbersPastTheirFieldKeepTheDefault) {
+    writeRaw("[Palette Names]\n0=Edge\n[Edge]\nPalette Method=CMYK\n"
+             "0=C.65536,Y.0,M.0,K.0\n"
+             "1=C.0,Y.4294967297,M.0,K.0\n"
+             "2=C.0,Y.0,M.-40000,K.0\n"
+             "3=C.32767,Y.-32768,M.101,K.100\n");
+    setEntry(0, 9, 9, 9, 9);
+    ASSERT_TRUE(getPalette(nullptr, "Edge", table));
+    CWColorTable t = contents();
+    const int16_t expected[4][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {100, 0, 100, 100}};
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            EXPECT_EQ(t.entry[i][j], expected[i][j]) << "entry " << i << " part " << j;
 }
 
 }  // namespace
