@@ -24,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,9 @@ public:
         search->setClearButtonEnabled(true);
         label->setBuddy(search);
         index = new QListWidget;
+        index->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        index->setTextElideMode(Qt::ElideRight);
+        index->setUniformItemSizes(true);
         leftLayout->addWidget(label);
         leftLayout->addWidget(search);
         leftLayout->addWidget(index, 1);
@@ -123,7 +127,7 @@ public:
         split->addWidget(browser);
         split->setStretchFactor(0, 0);
         split->setStretchFactor(1, 1);
-        split->setSizes({220, 540});
+        split->setSizes({250, 570});
         top->addWidget(split, 1);
 
         connect(contentsButton, &QPushButton::clicked, this, [this] { showContents(); });
@@ -155,7 +159,7 @@ public:
         new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
         new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this, [this] { goBack(); });
         search->installEventFilter(this);
-        resize(780, 560);
+        resize(840, 600);
     }
 
     // The file whose pages the window offers (the engine keeps it alive).
@@ -217,13 +221,30 @@ public:
         search->setFocus();
     }
 
-    void bringUp() {
+    // The first time, the window goes beside the program's window when there
+    // is room on that side of the screen, else centred on the screen.
+    void bringUp(HWND owner) {
+        if (!placed) {
+            placed = true;
+            QScreen *screen = QGuiApplication::primaryScreen();
+            QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+            QRect want(QPoint(0, 0), size().boundedTo(avail.size()));
+            RECT r{};
+            if (owner && IsWindow(owner))
+                GetWindowRect(owner, &r);
+            if (owner && r.right + want.width() <= avail.right())
+                want.moveTopLeft(QPoint(r.right + 8, std::max(avail.top(), (int)r.top)));
+            else
+                want.moveCenter(avail.center());
+            setGeometry(want);
+        }
         show();
         raise();
         activateWindow();
     }
 
     DWORD current = 0;
+    bool placed = false;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override {
@@ -363,7 +384,7 @@ BOOL help(HWND hwnd, const char *file, UINT command, uintptr_t data) {
             loadFile(hwnd, file);
         HelpWindow *w = window();
         w->showUsing();
-        w->bringUp();
+        w->bringUp(hwnd);
         return TRUE;
     }
     if (!file || !*file) {
@@ -385,19 +406,19 @@ BOOL help(HWND hwnd, const char *file, UINT command, uintptr_t data) {
         }
         HelpWindow *w = window();
         w->showPage((DWORD)data);
-        w->bringUp();
+        w->bringUp(hwnd);
         return TRUE;
     }
     case HELP_INDEX: {
         HelpWindow *w = window();
         w->showContents();
-        w->bringUp();
+        w->bringUp(hwnd);
         return TRUE;
     }
     case HELP_KEY: {
         HelpWindow *w = window();
         w->findKey(reinterpret_cast<const char *>(data));
-        w->bringUp();
+        w->bringUp(hwnd);
         return TRUE;
     }
     default:
