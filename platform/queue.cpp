@@ -463,6 +463,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_QUERYENDSESSION:
         return 1;
+    case WM_NCLBUTTONDBLCLK:
+        ++ncDefaultRuns;
+        return 0;
     case WM_NCLBUTTONDOWN:
         // The press goes on to the frame part (scroll bar, menu bar, caption);
         // the size box starts the window manager's resize.
@@ -518,9 +521,10 @@ void cwSetKeyDownNow(int vk, bool down) {
     }
 }
 
-bool cwSendNonClientPress(HWND hwnd, int hit, QPoint global) {
+bool cwSendNonClientPress(HWND hwnd, int hit, QPoint global, bool doubleClick) {
     int before = ncDefaultRuns;
-    SendMessage(hwnd, WM_NCLBUTTONDOWN, (WPARAM)hit, MAKELPARAM(global.x(), global.y()));
+    SendMessage(hwnd, doubleClick ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN, (WPARAM)hit,
+                MAKELPARAM(global.x(), global.y()));
     return ncDefaultRuns != before;
 }
 

@@ -24,7 +24,7 @@ public:
             static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
             CWHandlerScope scope;
             QPoint g = static_cast<QMouseEvent *>(e)->globalPosition().toPoint();
-            return !cwSendNonClientPress(hwnd, hit, g);
+            return !cwSendNonClientPress(hwnd, hit, g, e->type() == QEvent::MouseButtonDblClick);
         }
         return false;
     }

@@ -135,10 +135,11 @@ void cwPostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, QPoint s
 // being handled (for a key the toolkit delivered to something else, such as
 // an open menu).
 void cwSetKeyDownNow(int vk, bool down);
-// A press on a frame part: WM_NCLBUTTONDOWN with the hit code is sent to the
-// window; true when the window procedure passed it to DefWindowProc, so the
-// part may act on the press; false when the program took it.
-bool cwSendNonClientPress(HWND hwnd, int hit, QPoint global);
+// A press on a frame part: WM_NCLBUTTONDOWN (WM_NCLBUTTONDBLCLK for the
+// second press of a double click) with the hit code is sent to the window;
+// true when the window procedure passed it to DefWindowProc, so the part may
+// act on the press; false when the program took it.
+bool cwSendNonClientPress(HWND hwnd, int hit, QPoint global, bool doubleClick = false);
 // Removes every queued message and timer of a window.
 void cwPurgeWindow(HWND hwnd);
 // Runs Qt's pending events without waiting (nothing when called from inside a
