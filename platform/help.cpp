@@ -56,6 +56,7 @@ const char kUsingHelpHtml[] =
     "<li><b>Alt+C</b> Contents, <b>Alt+B</b> or <b>Alt+Left</b> Back, <b>Alt+U</b> Using "
     "Help.</li>"
     "<li><b>Tab</b> moves between the search box, the index and the page.</li>"
+    "<li><b>F1</b> shows this page.</li>"
     "<li><b>Esc</b> closes the help window.</li>"
     "</ul>"
     "<h3>Help from the program</h3>"
@@ -158,6 +159,7 @@ public:
         });
         new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
         new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this, [this] { goBack(); });
+        new QShortcut(QKeySequence(Qt::Key_F1), this, [this] { showUsing(); });
         search->installEventFilter(this);
         resize(840, 600);
     }
@@ -331,7 +333,7 @@ void tell(HWND hwnd, const std::string &key, const std::string &text) {
 
 // The engine's copy of the file, read again when it changed on disk; nullptr
 // (the user told) when it cannot be read.
-const CWHelpFile *loadFile(HWND hwnd, const char *path) {
+const CWHelpFile *loadFile(HWND hwnd, const char *path, bool quiet = false) {
     Engine &e = en();
     struct stat st;
     bool exists = stat(path, &st) == 0;
@@ -341,6 +343,8 @@ const CWHelpFile *loadFile(HWND hwnd, const char *path) {
     std::string error;
     int missing = 0;
     if (!cwReadHelpFile(path, f.get(), &error, &missing)) {
+        if (quiet)
+            return nullptr;
         if (missing)
             tell(hwnd, std::string("missing\n") + path,
                  std::string("Help is not available: the help file ") + path +
@@ -380,8 +384,10 @@ BOOL help(HWND hwnd, const char *file, UINT command, uintptr_t data) {
         return TRUE;
     }
     if (command == HELP_HELPONHELP) {
+        // The page is the engine's own: a file that cannot be read only
+        // leaves the index empty.
         if (file && *file)
-            loadFile(hwnd, file);
+            loadFile(hwnd, file, true);
         HelpWindow *w = window();
         w->showUsing();
         w->bringUp(hwnd);

@@ -10,7 +10,8 @@ enum : UINT {
     HELP_QUIT = 0x0002,        // closes the help window
     HELP_INDEX = 0x0003,       // the file's contents page
     HELP_CONTENTS = 0x0003,
-    HELP_HELPONHELP = 0x0004,  // the engine's page on using help; file may be null
+    HELP_HELPONHELP = 0x0004,  // the engine's page on using help; file (may be null) only
+                               // fills the index, and is not complained about
     HELP_KEY = 0x0101          // data: a const char * keyword; the first page whose title
                                // holds it, else the index with the keyword to search
 };

@@ -1,6 +1,7 @@
 #include "shell/help.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/mained.h"
 #include "platform/help.h"
@@ -114,8 +115,14 @@ int doHelp(HWND mainWindow, UINT command) {
     if (command < 28673 || command > 28678)
         return 0;
     if (command == 28678) {
-        // The engine's own page needs no file of ours.
-        WinHelp(mainWindow, nullptr, HELP_HELPONHELP, 0);
+        // The engine's own page; our file only fills its index.
+        std::string path;
+        {
+            MainEDLock ed(mainWindow);
+            if (ed)
+                path = ed->helpPath;
+        }
+        WinHelp(mainWindow, path.c_str(), HELP_HELPONHELP, 0);
         return 1;
     }
     if (command == 28673)

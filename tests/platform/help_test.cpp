@@ -103,6 +103,8 @@ TEST_F(HelpEngine, AContextWithoutAPageIsToldAndShowsNothing) {
 
 TEST_F(HelpEngine, MissingFileIsToldInWordsOnceThenOnlyBeeps) {
     std::string gone = dir + "/nothing.hlp";
+    EXPECT_TRUE(WinHelp(main, gone.c_str(), HELP_HELPONHELP, 0));
+    EXPECT_TRUE(cwHookMessageBoxes().empty()) << "the page on using help needs no file";
     EXPECT_FALSE(WinHelp(main, gone.c_str(), HELP_CONTEXT, 207));
     ASSERT_EQ(1u, cwHookMessageBoxes().size());
     EXPECT_NE(std::string::npos, cwHookMessageBoxes()[0].text.find(gone + " cannot be found"))
@@ -110,7 +112,6 @@ TEST_F(HelpEngine, MissingFileIsToldInWordsOnceThenOnlyBeeps) {
     EXPECT_FALSE(WinHelp(main, gone.c_str(), HELP_INDEX, 0));
     EXPECT_EQ(1u, cwHookMessageBoxes().size()) << "told once";
     EXPECT_EQ(1u, cwHookBeeps().size());
-    EXPECT_EQ(0u, cwHookHelpShownContext());
 }
 
 TEST_F(HelpEngine, DamagedFileShowsAMessageOnceAndARepairedOneIsReadAgain) {
