@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -288,10 +289,31 @@ void onHover(HMENU m, QAction *a) {
     SendMessage(owner, WM_MENUSELECT, item, MAKELPARAM((int)(flags & 0xFFFF), 0));
 }
 
+// F1 in an open menu is for the program: the owner hears of it as
+// WM_ENTERIDLE with F1 down, while the menu stays open.
+class CWMenuHelpKey : public QObject {
+public:
+    CWMenuHelpKey(HMENU m, QObject *parent) : QObject(parent), menu(m) {}
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(e)->key() != Qt::Key_F1)
+            return false;
+        CWHandlerScope scope;
+        HWND owner = live(menu) ? ownerOf(menu) : nullptr;
+        if (owner) {
+            cwSetKeyDownNow(VK_F1, true);
+            SendMessage(owner, WM_ENTERIDLE, MSGF_MENU, 0);
+            cwSetKeyDownNow(VK_F1, false);
+        }
+        return true;
+    }
+    HMENU menu;
+};
+
 void ensureQMenu(HMENU m) {
     if (m->qmenu)
         return;
     m->qmenu = new QMenu;
+    m->qmenu->installEventFilter(new CWMenuHelpKey(m, m->qmenu));
     QObject::connect(m->qmenu, &QMenu::aboutToShow, m->qmenu, [m] { onShow(m); });
     QObject::connect(m->qmenu, &QMenu::aboutToHide, m->qmenu, [m] { onHide(m); });
     QObject::connect(m->qmenu, &QMenu::hovered, m->qmenu, [m](QAction *a) { onHover(m, a); });
@@ -434,6 +456,35 @@ int cwMenuCommandState(HWND owner, UINT cmd) {
     if (!live(bar) || !findItem(bar, cmd, MF_BYCOMMAND, &where, &index))
         return 0;
     return greyed(where->items[(size_t)index].flags) ? -1 : 1;
+}
+
+bool cwMenuTakesKey(HWND owner, int vk) {
+    if (mn().open <= 0)
+        return false;
+    auto *open = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!open)
+        return false;
+    bool ours = false;
+    for (CWMenu *m : mn().live)
+        if (m->qmenu == open && ownerOf(m) == owner)
+            ours = true;
+    if (!ours)
+        return false;
+    int key;
+    switch (vk) {
+    case VK_RETURN: key = Qt::Key_Return; break;
+    case VK_ESCAPE: key = Qt::Key_Escape; break;
+    case VK_UP: key = Qt::Key_Up; break;
+    case VK_DOWN: key = Qt::Key_Down; break;
+    case VK_LEFT: key = Qt::Key_Left; break;
+    case VK_RIGHT: key = Qt::Key_Right; break;
+    default: return false;
+    }
+    return cwGuard(false, [&] {
+        QCoreApplication::postEvent(open, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::postEvent(open, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+        return true;
+    });
 }
 
 // ---- creation ----

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -56,6 +57,8 @@ struct Queue {
     int handlerDepth = 0;
     DWORD serial = 0;  // messages taken from the queue so far
 };
+
+int ncDefaultRuns = 0;  // times DefWindowProc saw WM_NCLBUTTONDOWN
 
 Queue &qu() {
     static Queue *q = new Queue;
@@ -310,6 +313,9 @@ void WaitMessage(void) {
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hwnd && !cwWindow(hwnd))
         return FALSE;
+    // The open menu holds the keyboard: a key posted to its owner is for it.
+    if (message == WM_KEYDOWN && hwnd && cwMenuTakesKey(hwnd, (int)wParam))
+        return TRUE;
     return cwGuard(FALSE, [&]() -> BOOL {
         Queued e;
         e.msg = MSG{hwnd, message, wParam, lParam, GetTickCount(), qu().lastPos};
@@ -443,6 +449,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return HTHSCROLL;
         if (hitLocal((QWidget *)w->menuBar))
             return HTMENU;
+        // The square between both shown scroll bars is the size box.
+        if (w->vscroll.bar && w->hscroll.bar && !w->vscroll.bar->isHidden() &&
+            !w->hscroll.bar->isHidden() &&
+            QRect(w->vscroll.bar->x(), w->hscroll.bar->y(), w->vscroll.bar->width(),
+                  w->hscroll.bar->height())
+                .contains(inFrame))
+            return HTSIZE;
         return HTBORDER;
     }
     case WM_SETTEXT:
@@ -456,6 +469,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_QUERYENDSESSION:
         return 1;
+    case WM_NCLBUTTONDBLCLK:
+        ++ncDefaultRuns;
+        return 0;
+    case WM_NCLBUTTONDOWN:
+        // The press goes on to the frame part (scroll bar, menu bar, caption);
+        // the size box starts the window manager's resize.
+        ++ncDefaultRuns;
+        if (wParam == HTSIZE && !(w->style & WS_CHILD) && w->frame && w->frame->windowHandle())
+            w->frame->windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+        return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (lParam & (1 << 29)))
             PostMessage(cwTopLevelOf(hwnd), WM_CLOSE, 0, 0);
@@ -494,6 +517,21 @@ DWORD GetTickCount(void) {
 void cwHookSetClock(long ms) {
     qu().fakeClock = ms < 0 ? -1 : ms;
     armWake();
+}
+
+void cwSetKeyDownNow(int vk, bool down) {
+    Queue &q = qu();
+    for (CWKeyState *k : {&q.live, &q.read}) {
+        uint8_t &b = k->keys[vk & 0xFF];
+        b = down ? (uint8_t)(b | 0x80) : (uint8_t)(b & ~0x80);
+    }
+}
+
+bool cwSendNonClientPress(HWND hwnd, int hit, QPoint global, bool doubleClick) {
+    int before = ncDefaultRuns;
+    SendMessage(hwnd, doubleClick ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN, (WPARAM)hit,
+                MAKELPARAM(global.x(), global.y()));
+    return ncDefaultRuns != before;
 }
 
 int16_t GetKeyState(int vk) { return stateWord(qu().read.keys[vk & 0xFF]); }

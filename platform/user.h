@@ -207,6 +207,10 @@ void MessageBeep(UINT kind);
 HBITMAP cwGrabScreenRect(const RECT *screenRect, HWND hideWhileReading);
 
 // ---- menus ----
+// WM_ENTERIDLE goes to a menu's owner when a key the menu does not use (F1)
+// is pressed while it is open: wParam MSGF_MENU; GetKeyState shows the key down.
+// A WM_KEYDOWN posted to the owner while its menu is open goes to the menu.
+enum : WPARAM { MSGF_DIALOGBOX = 0, MSGF_MENU = 2 };
 HMENU CreateMenu(void);
 HMENU CreatePopupMenu(void);
 // A menu from the program's resources (platform/resource.h), by name.

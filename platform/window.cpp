@@ -97,6 +97,17 @@ protected:
             SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x(), origin.y()));
         }
     }
+    // What shows of the frame itself: a child's border, or the size box
+    // between the two scroll bars.
+    void mousePressEvent(QMouseEvent *e) override {
+        CWHandlerScope scope;
+        if (e->button() != Qt::LeftButton)
+            return;
+        QPoint g = e->globalPosition().toPoint();
+        int hit = (int)SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(g.x(), g.y()));
+        if (hit != HTCLIENT && hit != HTNOWHERE)
+            cwSendNonClientPress(hwnd, hit, g);
+    }
     void closeEvent(QCloseEvent *e) override {
         // The program decides: WM_CLOSE may ask to save and refuse.
         e->ignore();
@@ -206,7 +217,8 @@ protected:
         if (e->button() != Qt::LeftButton)
             return;
         QPoint g = e->globalPosition().toPoint();
-        PostMessage(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(g.x(), g.y()));
+        if (!cwSendNonClientPress(hwnd, HTCAPTION, g))
+            return;
         BringWindowToTop(hwnd);
         dragging = true;
         pressGlobal = g;
@@ -225,6 +237,21 @@ protected:
 private:
     bool dragging = false;
     QPoint pressGlobal, startPos;
+};
+
+// A press on the menu bar is first WM_NCLBUTTONDOWN with HTMENU: the menu
+// opens only when the program passes it on (the snapshot tool refuses it).
+class CWMenuBarPress : public QObject {
+public:
+    CWMenuBarPress(HWND h, QObject *parent) : QObject(parent), hwnd(h) {}
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() != QEvent::MouseButtonPress ||
+            static_cast<QMouseEvent *>(e)->button() != Qt::LeftButton)
+            return false;
+        CWHandlerScope scope;
+        return !cwSendNonClientPress(hwnd, HTMENU, static_cast<QMouseEvent *>(e)->globalPosition().toPoint());
+    }
+    HWND hwnd;
 };
 
 void ensureBuiltins() {
@@ -1127,6 +1154,7 @@ BOOL SetMenu(HWND hwnd, HMENU m) {
         if (m) {
             if (!w->menuBar) {
                 w->menuBar = new QMenuBar(w->frame);
+                w->menuBar->installEventFilter(new CWMenuBarPress(hwnd, w->menuBar));
                 w->menuBar->setNativeMenuBar(false);
                 w->menuBar->show();
             }

@@ -131,6 +131,15 @@ CWKeyState &cwLiveKeyState();
 // the key produced (kept for TranslateMessage).
 void cwPostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, QPoint screen,
                  const QString &text = QString());
+// Sets a key down or up in the live state and in the state of the message
+// being handled (for a key the toolkit delivered to something else, such as
+// an open menu).
+void cwSetKeyDownNow(int vk, bool down);
+// A press on a frame part: WM_NCLBUTTONDOWN (WM_NCLBUTTONDBLCLK for the
+// second press of a double click) with the hit code is sent to the window;
+// true when the window procedure passed it to DefWindowProc, so the part may
+// act on the press; false when the program took it.
+bool cwSendNonClientPress(HWND hwnd, int hit, QPoint global, bool doubleClick = false);
 // Removes every queued message and timer of a window.
 void cwPurgeWindow(HWND hwnd);
 // Runs Qt's pending events without waiting (nothing when called from inside a
@@ -171,6 +180,13 @@ bool cwMenuMnemonic(HWND top, int ch);
 // State of a command in a window's menu bar after WM_INITMENU / WM_INITMENUPOPUP
 // were sent as for opening it: 1 found enabled, 0 not found, -1 found greyed or disabled.
 int cwMenuCommandState(HWND owner, UINT cmd);
+// A key posted to owner while one of its menus is open: handed to the open
+// menu as a key press (true), or false when no menu of owner is open.
+bool cwMenuTakesKey(HWND owner, int vk);
+
+// ---- help engine (help.cpp) ----
+// Closes the help window and forgets the help file (program end).
+void cwHelpShutdown(void);
 
 // ---- cursors (cursor.cpp) ----
 // The window under the pointer changed (or its cursor is due again).

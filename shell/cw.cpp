@@ -2,13 +2,17 @@
 
 #include <strings.h>
 
+#include <string>
+
 #include "core/mained.h"
 #include "core/misc.h"
 #include "io/wd_open.h"
 #include "platform/gdi.h"
+#include "platform/help.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "shell/commands.h"
+#include "shell/help.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
 #include "shell/typecmds.h"
@@ -34,11 +38,42 @@ int snapshotToolCurrent(HWND mainWindow) {
     return toolbox && nWhatTool(toolbox) == cameraTool;
 }
 
+int helpModeOn(HWND mainWindow) {
+    MainEDLock ed(mainWindow);
+    return ed && ed->helpMode;
+}
+
+// Frame parts a click may not use while the frame is the snapshot tool's
+// window: only the caption and the sizing borders still work.
+bool refusedWhilePhotographing(int hit) {
+    switch (hit) {
+    case HTSYSMENU:
+    case HTSIZE:
+    case HTMENU:
+    case HTHSCROLL:
+    case HTVSCROLL:
+    case HTMINBUTTON:
+    case HTMAXBUTTON:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // WM_CLOSE and WM_QUERYENDSESSION: 1 when the window was destroyed.
 int closeMainWindow(HWND hwnd) {
     if (!doFile(hwnd, 4105))
         return 0;
     pleaseWait(hwnd);
+    {
+        std::string help;
+        {
+            MainEDLock ed(hwnd);
+            if (ed)
+                help = ed->helpPath;
+        }
+        WinHelp(hwnd, help.c_str(), HELP_QUIT, 0);
+    }
     freeMainED(hwnd);
     SetCursor(LoadCursor(0, IDC_ARROW));
     DestroyWindow(hwnd);
@@ -96,6 +131,14 @@ void dispatchCommand(HWND mainWindow, UINT command) {
         break;
     case 4105:
         SendMessage(mainWindow, WM_CLOSE, 0, 0);
+        break;
+    case 28673:
+    case 28674:
+    case 28675:
+    case 28676:
+    case 28677:
+    case 28678:
+        doHelp(mainWindow, command);
         break;
     default:
         if (command >= 8193 && command <= 8203)
@@ -169,6 +212,24 @@ LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
+    case WM_NCLBUTTONDOWN:
+        if (snapshotToolCurrent(hwnd)) {
+            if (refusedWhilePhotographing((int)wParam)) {
+                MessageBeep(0);
+                return 0;
+            }
+        } else if (helpModeOn(hwnd) && helpForFramePart(hwnd, (int)wParam)) {
+            return 0;
+        }
+        break;
+    case WM_ENTERIDLE:
+        // F1 on an open menu: help mode, and Return chooses the item under the
+        // highlight, so that its command arrives in help mode and shows its page.
+        if (wParam == MSGF_MENU && GetKeyState(VK_F1) < 0) {
+            startHelpMode(hwnd);
+            PostMessage(hwnd, WM_KEYDOWN, VK_RETURN, 0);
+        }
+        return 0;
     case WM_NCLBUTTONDBLCLK:
         if (snapshotToolCurrent(hwnd)) {
             MessageBeep(0);
@@ -251,6 +312,10 @@ LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         // Notifications from child controls carry the control in lParam.
         if (LOWORD((uintptr_t)lParam) != 0)
             return 0;
+        if (helpModeOn(hwnd)) {
+            helpForCommand(hwnd, LOWORD(wParam));
+            return 0;
+        }
         dispatchCommand(hwnd, LOWORD(wParam));
         return 0;
     }

@@ -99,18 +99,22 @@ void rebuildFontMenu(HMENU typeMenu, HWND list, int shown, int total, int rows, 
     int perColumn = 0;
     if (columns > 1 && shown > rows - 1)
         perColumn = (shown + 1) / columns + (shown + 1) % columns;
-    for (int i = 0; i < shown; ++i) {
+    // A face too long for a font name is left out; the items are numbered by
+    // their place in the menu, which is what a font item command looks up.
+    int listed = 0;
+    for (int i = 0; i < total && listed < shown; ++i) {
         char face[FACE_BYTES] = {};
         LRESULT len = SendMessage(list, LB_GETTEXTLEN, (WPARAM)i, 0);
         if (len < 0 || len >= FACE_BYTES)
             continue;
         SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)face);
         UINT flags = MF_STRING;
-        if (perColumn > 0 && i > 0 && i % perColumn == 0)
+        if (perColumn > 0 && listed > 0 && listed % perColumn == 0)
             flags |= MF_MENUBARBREAK;
-        AppendMenu(fonts, flags, FONT_ITEM_FIRST + (UINT)i, face);
+        AppendMenu(fonts, flags, FONT_ITEM_FIRST + (UINT)listed, face);
+        ++listed;
     }
-    if (total > shown)
+    if (total > listed)
         AppendMenu(fonts, MF_STRING, FONT_MORE_ITEM, more.c_str());
     InsertMenu(typeMenu, TYPE_FONT, MF_BYPOSITION | MF_POPUP, (uintptr_t)fonts, title.c_str());
 }
@@ -314,6 +318,13 @@ int setupFontMenu(HWND mainWindow) {
     SendMessage(s.fontList, LB_RESETCONTENT, 0, 0);
     FaceFill fill{s.fontList};
     glvListFaces(addFace, &fill);
+    return fillFontMenus(mainWindow);
+}
+
+int fillFontMenus(HWND mainWindow) {
+    Shell s;
+    if (!shellOf(mainWindow, &s) || !s.fontList)
+        return 0;
     LRESULT counted = SendMessage(s.fontList, LB_GETCOUNT, 0, 0);
     const int count = counted > 0 ? (int)counted : 0;
 

@@ -19,6 +19,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "shell/cw.h"
+#include "shell/help.h"
 #include "shell/menus.h"
 #include "shell/settings.h"
 #include "type/glvbind.h"
@@ -267,7 +268,7 @@ int createMainED(HWND mainWindow, const CREATESTRUCT *cs) {
     ed->defaultElementFlags = 0;
     ed->hPopupMods = LoadMenu(inst, "PopupMods");
     ed->hHelpCursor = LoadCursor(inst, "HelpCursor");
-    snprintf(ed->helpPath, sizeof ed->helpPath, "%scwhelp.hlp", cwProgramDir());
+    MakeHelpPathName(inst, ed->helpPath, sizeof ed->helpPath);
     snprintf(ed->paletteName, sizeof ed->paletteName, "%s", loadString(inst, 131).c_str());
 
     ed->mouseEventMsg = (WORD)RegisterWindowMessage(loadString(inst, 15).c_str());

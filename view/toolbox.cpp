@@ -6,23 +6,13 @@
 #include "model/textcalls.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
+#include "type/caret.h"
+#include "type/text.h"
 #include "view/draw.h"
+#include "view/grabber.h"
 #include "view/select.h"
 #include "view/status.h"
 #include "view/toolpops.h"
-
-#if __has_include("type/caret.h")
-#include "type/caret.h"
-#define CW_HAVE_CARET 1
-#endif
-#if __has_include("type/text.h")
-#include "type/text.h"
-#define CW_HAVE_TEXT 1
-#endif
-#if __has_include("view/grabber.h")
-#include "view/grabber.h"
-#define CW_HAVE_GRABBER 1
-#endif
 
 namespace {
 
@@ -247,6 +237,31 @@ void setHot(HWND toolbox, int cell) {
         drawCell(toolbox, cell, 1, 1);
 }
 
+// The help page of a cell: the path cell's by the path tool it shows, the
+// zoom cell's by its direction.
+DWORD toolHelpContext(HWND toolbox, int cell) {
+    ToolState s{};
+    if (!toolState(toolbox, &s))
+        return 0;
+    switch (cell) {
+    case selectTool: return 901;
+    case textTool: return 902;
+    case lineTool:
+        switch (s.pathTool) {
+        case freehandTool: return 904;
+        case ovalOutTool: return 905;
+        case ovalInTool: return 906;
+        default: return 903;
+        }
+    case zoomTool: return s.zoomDirection == ZOOM_OUT ? 908 : 907;
+    case cameraTool: return 909;
+    case rotateTool: return 910;
+    case kernInTool: return 911;
+    case kernOutTool: return 912;
+    default: return 0;
+    }
+}
+
 void releaseToolbox(HWND toolbox, POINT at) {
     int cell = toolCellAt(at);
     int current;
@@ -365,8 +380,10 @@ void pressToolbox(HWND toolbox, POINT at) {
         }
     }
     // In help mode a press on a cell asks for the tool's help and nothing else.
-    if (wasHelp && toolCellAt(at) >= 0)
+    if (wasHelp && toolCellAt(at) >= 0) {
+        showHelpContext(toolbox, toolHelpContext(toolbox, toolCellAt(at)));
         return;
+    }
     if (!main) {
         BlockLock<ToolboxData> d(toolboxBlock(toolbox));
         if (!d)
@@ -445,11 +462,7 @@ void paintToolbox(HWND hwnd) {
 }
 
 void showTextCaret(HWND draw) {
-#ifdef CW_HAVE_CARET
     showCaret(draw, 1);
-#else
-    (void)draw;
-#endif
 }
 
 // Camera mode: the main window becomes an empty frame over the screen behind it.
@@ -624,12 +637,8 @@ void readyToolAction(HWND toolbox, int tool) {
             break;
         }
         deselectElementsExceptTop(draw);
-#ifdef CW_HAVE_TEXT
         setCursorMoved(draw);
-#endif
-#ifdef CW_HAVE_CARET
         moveCaret(draw);
-#endif
         showTextCaret(draw);
         if (draw)
             SetFocus(draw);
@@ -667,9 +676,7 @@ void readyToolAction(HWND toolbox, int tool) {
     case kernInTool:
     case kernOutTool:
         if (previous == textTool) {
-#ifdef CW_HAVE_TEXT
             kernSelectedText(draw, tool, 1);
-#endif
         }
         // The kerning cells act once per click and never stay current.
         wChangeTool(toolbox, previous == kernInTool || previous == kernOutTool ? selectTool
@@ -844,9 +851,7 @@ void snapPicture(HWND hwndMain) {
         rulers[2] = ed->hwndRulerCorner;
         flags = ed->viewFlags;
     }
-#ifdef CW_HAVE_GRABBER
     grabBackground(draw);
-#endif
     wChangeTool(toolbox, selectTool);
     if (draw)
         ShowWindow(draw, SW_SHOW);

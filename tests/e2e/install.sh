@@ -17,14 +17,12 @@ prefix=/opt/curvewise-test
 DESTDIR=$dest cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 root=$dest$prefix
 for f in bin/curvewise lib/curvewise/curvewise lib/curvewise/libglv.so lib/curvewise/CURVWISE.FON \
-         share/applications/curvewise.desktop \
+         lib/curvewise/cwhelp.hlp share/applications/curvewise.desktop \
          share/mime/packages/curvewise.xml share/man/man1/curvewise.1 \
          share/icons/hicolor/scalable/apps/curvewise.svg \
          share/icons/hicolor/48x48/apps/curvewise.png share/icons/hicolor/256x256/apps/curvewise.png; do
   [ -e "$root/$f" ] || fail "installed tree lacks $f"
 done
-# the help file travels with the program once the build makes it
-[ -e "$build/bin/cwhelp.hlp" ] && { [ -e "$root/lib/curvewise/cwhelp.hlp" ] || fail "installed tree lacks the help file"; }
 [ "$(readlink "$root/bin/curvewise")" = ../lib/curvewise/curvewise ] || fail "bin/curvewise is not a relative link"
 readelf -d "$root/lib/curvewise/curvewise" | grep -q 'R.*PATH.*\[\$ORIGIN\]' || fail "run path is not \$ORIGIN"
 readelf -d "$root/lib/curvewise/curvewise" | grep -q "$build" && fail "run path names the build folder"
@@ -79,7 +77,7 @@ deb=$(ls "$tmp"/pkg/curvewise_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "no package made"
 listing=$(dpkg -c "$deb")
 for f in ./usr/bin/curvewise ./usr/lib/curvewise/curvewise ./usr/lib/curvewise/libglv.so \
-         ./usr/lib/curvewise/CURVWISE.FON \
+         ./usr/lib/curvewise/CURVWISE.FON ./usr/lib/curvewise/cwhelp.hlp \
          ./usr/share/applications/curvewise.desktop ./usr/share/mime/packages/curvewise.xml \
          ./usr/share/icons/hicolor/scalable/apps/curvewise.svg ./usr/share/man/man1/curvewise.1; do
   grep -q " $f\( \|$\)" <<<"$listing" || fail "package lacks $f"
