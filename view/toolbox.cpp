@@ -217,8 +217,17 @@ int toolState(HWND toolbox, ToolState *s) {
     return 1;
 }
 
-// Makes the hot cell the current tool: previousTool, outlines hidden, ready.
+// Makes the hot cell the current tool: outlines hidden, previousTool, ready.
+// The outlines come off while the old tool is still current: they are drawn
+// by inversion in that tool's style (the text tools show the baseline only),
+// and hiding them in the new tool's style would leave both on the screen.
 void takeHotTool(HWND toolbox) {
+    {
+        BlockLock<ToolboxData> d(toolboxBlock(toolbox));
+        if (!d || d->hotTool < 0)
+            return;
+    }
+    hideAllOutlines(drawWindowOf(toolbox));
     int tool;
     {
         BlockLock<ToolboxData> d(toolboxBlock(toolbox));
@@ -228,7 +237,6 @@ void takeHotTool(HWND toolbox) {
         d->currentTool = d->hotTool;
         tool = d->currentTool;
     }
-    hideAllOutlines(drawWindowOf(toolbox));
     readyToolAction(toolbox, tool);
 }
 
@@ -335,6 +343,8 @@ void holdForPopup(HWND toolbox) {
             d->pathTool = (int16_t)tools[answer];
     }
     drawCell(toolbox, s.hotTool, 0, 1);
+    // Hidden in the style of the tool that drew them (see takeHotTool).
+    hideAllOutlines(drawWindowOf(toolbox));
     int tool;
     {
         BlockLock<ToolboxData> d(toolboxBlock(toolbox));
@@ -344,7 +354,6 @@ void holdForPopup(HWND toolbox) {
         d->currentTool = d->hotTool = (int16_t)s.hotTool;
         tool = d->currentTool;
     }
-    hideAllOutlines(drawWindowOf(toolbox));
     drawCell(toolbox, tool, 1, 1);
     readyToolAction(toolbox, tool);
 }
