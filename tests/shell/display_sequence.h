@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "core/mained.h"
 #include "core/memory.h"
+#include "model/document.h"
 #include "model/element.h"
 #include "model/node.h"
 #include "platform/hooks.h"
@@ -58,6 +60,8 @@ struct Difference {
     int action;       // index in the action list, from 0
     long pixels;      // how many pixels differ
     std::string path; // folder with the pictures and the action list
+    const char *kind; // "incremental": the window against a full repaint;
+                      // "stale glyphs": a full repaint against one after every glyph was rebuilt
 };
 
 class DisplaySequence {
@@ -78,6 +82,10 @@ public:
         }
     }
 
+    // Also compares each full repaint with one after every glyph was rebuilt
+    // from its outline ("stale glyphs"), ignoring edges that moved by one pixel.
+    void checkGlyphs(bool on) { checkGlyphs_ = on; }
+
     const std::vector<std::string> &actions() const { return actions_; }
     const std::vector<Difference> &differences() const { return differences_; }
 
@@ -97,6 +105,7 @@ private:
     std::string folder_;
     std::vector<std::string> actions_;
     std::vector<Difference> differences_;
+    bool checkGlyphs_ = false;
 
     // ---- random numbers ----
     int pick(int n) { return n <= 1 ? 0 : (int)(rng_() % (uint32_t)n); }
@@ -472,6 +481,31 @@ private:
             n += a[i] != b[i];
         return n;
     }
+    // Pixels that differ by more than an edge moved by one pixel: a glyph
+    // cache moved with its element keeps its rounding, a rebuilt one rounds
+    // at the new place.
+    static long countShapeDiff(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b,
+                               int w, int h) {
+        if (a.size() != b.size() || a.size() < (size_t)w * h)
+            return (long)std::max(a.size(), b.size());
+        auto near = [&](const std::vector<uint32_t> &img, int x, int y, uint32_t v) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int xx = x + dx, yy = y + dy;
+                    if (xx >= 0 && yy >= 0 && xx < w && yy < h && img[(size_t)yy * w + xx] == v)
+                        return true;
+                }
+            return false;
+        };
+        long n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                size_t i = (size_t)y * w + x;
+                if (a[i] != b[i] && !(near(b, x, y, a[i]) && near(a, x, y, b[i])))
+                    ++n;
+            }
+        return n;
+    }
     // a: the window as the program left it; b: after a full repaint. The
     // caret line blinks: it is off in both.
     void compare(std::vector<uint32_t> *a, std::vector<uint32_t> *b, int *w, int *h) {
@@ -483,14 +517,35 @@ private:
         stopCaretBlink(draw_);
         *b = cwHookWindowPixels(draw_, w, h);
     }
+    // c: a full repaint after every glyph was rebuilt from its outline, so
+    // that a glyph cache built from a passing state shows.
+    void rebuilt(std::vector<uint32_t> *c, int *w, int *h) {
+        reshapeDocument(draw_);
+        InvalidateRect(draw_, nullptr, FALSE);
+        cwHookPump();
+        stopCaretBlink(draw_);
+        *c = cwHookWindowPixels(draw_, w, h);
+    }
     void check(int maxSaved) {
         std::vector<uint32_t> a, b;
         int w = 0, h = 0;
         compare(&a, &b, &w, &h);
         long n = countDiff(a, b);
-        if (!n)
+        const char *kind = "incremental";
+        if (!n && !checkGlyphs_)
             return;
-        Difference d{(int)actions_.size() - 1, n, ""};
+        if (!n) {
+            // The incremental picture is right; is the state it shows?
+            std::vector<uint32_t> c;
+            rebuilt(&c, &w, &h);
+            n = countShapeDiff(b, c, w, h);
+            if (!n)
+                return;
+            a = b;
+            b = c;
+            kind = "stale glyphs";
+        }
+        Difference d{(int)actions_.size() - 1, n, "", kind};
         if ((int)differences_.size() < maxSaved && !folder_.empty()) {
             d.path = folder_ + "/seed" + std::to_string(seed_) + "-action" +
                      std::to_string(d.action);
@@ -503,7 +558,8 @@ private:
                 diff[i] = a[i] == b[i] ? 0xFFFFFF : 0xFF0000;
             cwHookSavePixels(diff, w, h, (d.path + "/difference.png").c_str());
             if (FILE *f = fopen((d.path + "/actions.txt").c_str(), "w")) {
-                fprintf(f, "seed %u\n", seed_);
+                fprintf(f, "seed %u\n%s: %s\n", seed_, kind,
+                        b == a ? "" : "incremental.png is the first picture, repaint.png the second");
                 for (size_t i = 0; i < actions_.size(); ++i)
                     fprintf(f, "%zu %s\n", i, actions_[i].c_str());
                 fclose(f);

@@ -42,7 +42,7 @@ TEST_P(DisplaySequenceSeeds, EveryActionLeavesWhatAFullRepaintDraws) {
     displaytest::DisplaySequence run(main_, draw_, toolbox_, GetParam(), folder());
     run.run(120);
     for (const displaytest::Difference &d : run.differences())
-        ADD_FAILURE() << d.pixels << " pixels differ from a full repaint after action " << d.action
+        ADD_FAILURE() << d.pixels << " pixels differ (" << d.kind << ") after action " << d.action
                       << " (" << run.actions()[(size_t)d.action] << ")"
                       << (d.path.empty() ? "" : "; pictures and actions in " + d.path);
     cwHookClearMessageBoxes();

@@ -2,6 +2,8 @@
 // drives the running program through ACTIONS random user actions (10 000 by
 // default) and prints how many of them left the drawing window different
 // from a full repaint. Pictures of the first differences go to FOLDER.
+// With CW_SOAK_GLYPHS set, each full repaint is also compared with one after
+// every glyph was rebuilt.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,15 +49,16 @@ int main(int argc, char **argv) {
     }
     auto start = std::chrono::steady_clock::now();
     displaytest::DisplaySequence run(main, draw, toolbox, seed, folder);
+    run.checkGlyphs(getenv("CW_SOAK_GLYPHS") != nullptr);
     run.run(count, 20);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     printf("seed %u: %d actions, %zu differences from a full repaint, %.1f s\n", seed, count,
            run.differences().size(), seconds);
     for (const displaytest::Difference &d : run.differences())
-        printf("  action %d (%s): %ld pixels%s%s\n", d.action,
-               run.actions()[(size_t)d.action].c_str(), d.pixels, d.path.empty() ? "" : " ",
-               d.path.c_str());
+        printf("  action %d (%s): %ld pixels, %s%s%s\n", d.action,
+               run.actions()[(size_t)d.action].c_str(), d.pixels, d.kind,
+               d.path.empty() ? "" : " ", d.path.c_str());
     stopCaretBlink(draw);
     SendMessage(main, WM_CLOSE, 0, 0);
     cwHookPump();
