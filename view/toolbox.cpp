@@ -487,7 +487,13 @@ void enterCameraMode(HWND toolbox, HWND draw) {
     wChangeCursor(draw, CURSOR_CAMERA);
     ShowWindow(draw, SW_HIDE);
     updateAllWindows(main);
+#ifdef CW_HAVE_GRABBER
+    cutOutClientArea(main, 1);
+#endif
     ShowWindow(main, SW_SHOWNA);
+    // The cut-out area takes no input of its own: the press that takes the
+    // picture must still reach the main window.
+    SetCapture(main);
 }
 
 void cameraAction(HWND toolbox, HWND draw, int previous) {
@@ -854,7 +860,10 @@ void snapPicture(HWND hwndMain) {
         flags = ed->viewFlags;
     }
 #ifdef CW_HAVE_GRABBER
+    if (GetCapture() == main)
+        ReleaseCapture();
     grabBackground(draw);
+    cutOutClientArea(main, 0);
 #endif
     wChangeTool(toolbox, selectTool);
     if (draw)
