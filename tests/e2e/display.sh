@@ -3,7 +3,7 @@
 #  1. the pointer takes each tool's cursor over the drawing window (read back
 #     from the X server by cursor_probe);
 #  2. after a menu opened with the mouse is closed with Esc, Home and typing
-#     reach the text at once;
+#     reach the text at once, and Ctrl+Z takes them back;
 #  3. camera mode shows the picture of another program lying behind the
 #     window, and the snapshot paints it in grey under the canvas.
 # Every step is kept as a screenshot.
@@ -117,24 +117,32 @@ after=$(dark 04-after-menu 300 70 $x0 $((y0 - 62)))
 more "$after" "$(awk -v b="$before" 'BEGIN { print b * 1.6 }')" ||
   fail "keys typed after Esc did not reach the text (dark fraction $before -> $after)"
 
+# Ctrl+Z takes the typing back, as Alt+Backspace does.
+xdotool key ctrl+z
+sleep 0.8
+shot 05-undone
+undone=$(dark 05-undone 300 70 $x0 $((y0 - 62)))
+more "$(awk -v b="$before" 'BEGIN { print b * 1.1 }')" "$undone" ||
+  fail "Ctrl+Z did not undo the typing (dark fraction $after -> $undone, before $before)"
+
 # ---- 3. camera mode ----
 click_cell 0
 # Where the bar of the picture behind lies inside the client area.
 bx=700 by=640
-canvas=$(dark 04-after-menu 100 60 $bx $by)
+canvas=$(dark 05-undone 100 60 $bx $by)
 more 0.05 "$canvas" || fail "the canvas is not white where the picture will show ($canvas)"
 click_cell 4
 sleep 1
-shot 05-camera
-seen=$(dark 05-camera 100 60 $bx $by)
+shot 06-camera
+seen=$(dark 06-camera 100 60 $bx $by)
 more "$seen" 0.9 || fail "camera mode does not show the picture behind the window (dark $seen)"
-edge=$(dark 05-camera 100 40 $bx $((by - 120)))
+edge=$(dark 06-camera 100 40 $bx $((by - 120)))
 more 0.05 "$edge" || fail "camera mode shows dark where the picture behind is white ($edge)"
 xdotool mousemove $((wx + 300)) $((wy + 600)) click 1
 sleep 1.5
-shot 06-snapshot
-grey=$(mean 06-snapshot 100 60 $bx $by)
-white=$(mean 06-snapshot 100 40 $bx $((by - 120)))
+shot 07-snapshot
+grey=$(mean 07-snapshot 100 60 $bx $by)
+white=$(mean 07-snapshot 100 40 $bx $((by - 120)))
 more "$grey" 0.3 && more 0.7 "$grey" || fail "the snapshot is not grey where the picture was dark ($grey)"
 more "$white" 0.9 || fail "the snapshot greyed what was white ($white)"
 
