@@ -48,3 +48,5 @@ void cwHookPump(void);
 std::vector<uint32_t> cwHookWindowPixels(HWND hwnd, int *w, int *h);
 // Saves a window's backing image as PNG (for looking at it); non-zero on success.
 int cwHookSaveWindowImage(HWND hwnd, const char *path);
+// Saves pixels as cwHookWindowPixels gives them (w x h, 0x00RRGGBB) as PNG; non-zero on success.
+int cwHookSavePixels(const std::vector<uint32_t> &pixels, int w, int h, const char *path);

@@ -13,8 +13,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -253,14 +255,36 @@ void onShow(HMENU m) {
     rebuild(m);
 }
 
+// A menu of the bar closed with Esc leaves the bar holding the keyboard
+// (Qt's keyboard mode) until a second Esc; the keyboard goes back at once to
+// the window that had it. Run after the closing key has been handled, when
+// the bar has taken the focus.
+void giveKeysBack(HWND owner) {
+    CWWindow *top = cwWindow(cwTopLevelOf(owner));
+    if (!top || !top->menuBar)
+        return;
+    QPointer<QMenuBar> bar = top->menuBar;
+    QTimer::singleShot(0, bar, [bar] {
+        CWHandlerScope scope;
+        if (!bar || !bar->hasFocus() || QApplication::activePopupWidget())
+            return;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &esc);
+        if (CWWindow *f = cwWindow(GetFocus()); f && f->client && !f->client->hasFocus())
+            f->client->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 void onHide(HMENU m) {
     CWHandlerScope scope;
     Menus &s = mn();
     s.open = std::max(0, s.open - 1);
     if (s.open != 0 || !live(m))
         return;
-    if (HWND owner = ownerOf(m))
+    if (HWND owner = ownerOf(m)) {
         SendMessage(owner, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
+        giveKeysBack(owner);
+    }
 }
 
 void onHover(HMENU m, QAction *a) {

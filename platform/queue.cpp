@@ -421,7 +421,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         HWND parent = GetParent(hwnd);
         if (parent && (w->style & WS_CHILD) && SendMessage(parent, WM_SETCURSOR, wParam, lParam))
             return TRUE;
-        if ((int16_t)LOWORD((uintptr_t)lParam) == HTCLIENT && w->cls && w->cls->cursor) {
+        // A window sets its class cursor only for its own client area: over a
+        // child it answers FALSE, so that the child shows its own cursor.
+        if ((int16_t)LOWORD((uintptr_t)lParam) == HTCLIENT && (HWND)wParam == hwnd && w->cls &&
+            w->cls->cursor) {
             SetCursor(w->cls->cursor);
             return TRUE;
         }

@@ -88,6 +88,12 @@ void GetClientRect(HWND hwnd, RECT *r);
 // Window rectangle in screen coordinates (the frame included).
 void GetWindowRect(HWND hwnd, RECT *r);
 void ClientToScreen(HWND hwnd, POINT *p);
+// The part of the window that exists on the screen: rgn in window
+// coordinates (0, 0 is the window rectangle's top-left corner); what lies
+// outside it shows the screen beneath. rgn 0 makes the whole window exist
+// again. The window owns rgn from then on (the caller must not delete it).
+// Non-zero on success.
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw);
 void ScreenToClient(HWND hwnd, POINT *p);
 HWND GetParent(HWND hwnd);
 HWND GetDlgItem(HWND parent, int id);

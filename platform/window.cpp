@@ -941,6 +941,37 @@ void GetWindowRect(HWND hwnd, RECT *r) {
     *r = RECT{tl.x(), tl.y(), tl.x() + s.width(), tl.y() + s.height()};
 }
 
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
+    CWWindow *w = cwWindow(hwnd);
+    if (!w || !w->frame) {
+        if (rgn)
+            DeleteObject(rgn);
+        return 0;
+    }
+    int ok = cwGuard(0, [&] {
+        if (!rgn) {
+            w->frame->clearMask();
+        } else {
+            // The frame widget starts inside the window manager's frame.
+            QPoint inset(0, 0);
+            if (!isChild(w)) {
+                QRect fg = w->frame->frameGeometry(), g = w->frame->geometry();
+                if (fg.isValid() && fg.contains(g))
+                    inset = g.topLeft() - fg.topLeft();
+            }
+            QRegion r = cwRegionOf(rgn).translated(-inset);
+            // An empty mask would mean no mask at all: keep one pixel off the frame.
+            w->frame->setMask(r.isEmpty() ? QRegion(-2, -2, 1, 1) : r);
+        }
+        if (redraw)
+            w->frame->update();
+        return 1;
+    });
+    if (rgn)
+        DeleteObject(rgn);
+    return ok;
+}
+
 void ClientToScreen(HWND hwnd, POINT *p) {
     CWWindow *w = cwWindow(hwnd);
     if (!w || !p)

@@ -72,6 +72,8 @@ struct CWWindow {
     QRegion invalid;                 // client coordinates
     bool eraseDue = false;
     HDC ownDC = nullptr;             // CS_OWNDC
+    bool painting = false;           // between BeginPaint and EndPaint on the own DC
+    QRegion paintClip;               // what that paint may draw on
     std::vector<HDC> dcs;            // GetDC and BeginPaint DCs not yet released
     bool destroying = false;
     bool destroyed = false;          // kept only while DCs on its image are outstanding

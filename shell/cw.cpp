@@ -19,6 +19,7 @@
 #include "type/attrs.h"
 #include "type/caret.h"
 #include "view/draw.h"
+#include "view/grabber.h"
 #include "view/toolbox.h"
 
 namespace {
@@ -196,6 +197,7 @@ LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (snapshotToolCurrent(hwnd)) {
             ShowWindow(hwnd, SW_HIDE);
             updateAllWindows(hwnd);
+            cutOutClientArea(hwnd, 1);
             ShowWindow(hwnd, SW_SHOW);
             UpdateWindow(hwnd);
         }
@@ -208,7 +210,16 @@ LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_LBUTTONDOWN:
         if (snapshotToolCurrent(hwnd)) {
-            snapPicture(hwnd);
+            // Camera mode holds the mouse (its client area is cut out): a
+            // press beside the client area lets it go, so that the next one
+            // reaches the frame, to move or size the window.
+            RECT client;
+            GetClientRect(hwnd, &client);
+            POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (PtInRect(&client, at))
+                snapPicture(hwnd);
+            else if (GetCapture() == hwnd)
+                ReleaseCapture();
             return 0;
         }
         break;

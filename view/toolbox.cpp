@@ -207,8 +207,17 @@ int toolState(HWND toolbox, ToolState *s) {
     return 1;
 }
 
-// Makes the hot cell the current tool: previousTool, outlines hidden, ready.
+// Makes the hot cell the current tool: outlines hidden, previousTool, ready.
+// The outlines come off while the old tool is still current: they are drawn
+// by inversion in that tool's style (the text tools show the baseline only),
+// and hiding them in the new tool's style would leave both on the screen.
 void takeHotTool(HWND toolbox) {
+    {
+        BlockLock<ToolboxData> d(toolboxBlock(toolbox));
+        if (!d || d->hotTool < 0)
+            return;
+    }
+    hideAllOutlines(drawWindowOf(toolbox));
     int tool;
     {
         BlockLock<ToolboxData> d(toolboxBlock(toolbox));
@@ -218,7 +227,6 @@ void takeHotTool(HWND toolbox) {
         d->currentTool = d->hotTool;
         tool = d->currentTool;
     }
-    hideAllOutlines(drawWindowOf(toolbox));
     readyToolAction(toolbox, tool);
 }
 
@@ -350,6 +358,8 @@ void holdForPopup(HWND toolbox) {
             d->pathTool = (int16_t)tools[answer];
     }
     drawCell(toolbox, s.hotTool, 0, 1);
+    // Hidden in the style of the tool that drew them (see takeHotTool).
+    hideAllOutlines(drawWindowOf(toolbox));
     int tool;
     {
         BlockLock<ToolboxData> d(toolboxBlock(toolbox));
@@ -359,7 +369,6 @@ void holdForPopup(HWND toolbox) {
         d->currentTool = d->hotTool = (int16_t)s.hotTool;
         tool = d->currentTool;
     }
-    hideAllOutlines(drawWindowOf(toolbox));
     drawCell(toolbox, tool, 1, 1);
     readyToolAction(toolbox, tool);
 }
@@ -491,7 +500,13 @@ void enterCameraMode(HWND toolbox, HWND draw) {
     wChangeCursor(draw, CURSOR_CAMERA);
     ShowWindow(draw, SW_HIDE);
     updateAllWindows(main);
+#ifdef CW_HAVE_GRABBER
+    cutOutClientArea(main, 1);
+#endif
     ShowWindow(main, SW_SHOWNA);
+    // The cut-out area takes no input of its own: the press that takes the
+    // picture must still reach the main window.
+    SetCapture(main);
 }
 
 void cameraAction(HWND toolbox, HWND draw, int previous) {
@@ -851,7 +866,10 @@ void snapPicture(HWND hwndMain) {
         rulers[2] = ed->hwndRulerCorner;
         flags = ed->viewFlags;
     }
+    if (GetCapture() == main)
+        ReleaseCapture();
     grabBackground(draw);
+    cutOutClientArea(main, 0);
     wChangeTool(toolbox, selectTool);
     if (draw)
         ShowWindow(draw, SW_SHOW);
