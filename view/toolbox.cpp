@@ -500,9 +500,7 @@ void enterCameraMode(HWND toolbox, HWND draw) {
     wChangeCursor(draw, CURSOR_CAMERA);
     ShowWindow(draw, SW_HIDE);
     updateAllWindows(main);
-#ifdef CW_HAVE_GRABBER
     cutOutClientArea(main, 1);
-#endif
     ShowWindow(main, SW_SHOWNA);
     // The cut-out area takes no input of its own: the press that takes the
     // picture must still reach the main window.
