@@ -2,6 +2,7 @@
 // and script what a person would see or answer.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,3 +51,13 @@ std::vector<uint32_t> cwHookWindowPixels(HWND hwnd, int *w, int *h);
 int cwHookSaveWindowImage(HWND hwnd, const char *path);
 // Saves pixels as cwHookWindowPixels gives them (w x h, 0x00RRGGBB) as PNG; non-zero on success.
 int cwHookSavePixels(const std::vector<uint32_t> &pixels, int w, int h, const char *path);
+
+// Dialogs: f(dialog) runs after each dialog's WM_INITDIALOG (0 turns it off).
+void cwHookOnDialogInit(std::function<void(HWND)> f);
+// Loops on the queue: when GetMessage (or a dialog's loop) finds nothing to do it
+// calls f instead of waiting, and waits only when f answers false.
+void cwHookWhenIdle(std::function<bool()> f);
+// The innermost dialog that is shown, 0 for none.
+HWND cwHookTopDialog(void);
+// Procedure instances made and not yet freed.
+int cwHookLiveProcInstances(void);
