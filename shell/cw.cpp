@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "colour/palmenu.h"
 #include "core/mained.h"
 #include "core/misc.h"
 #include "io/wd_open.h"
@@ -116,8 +117,8 @@ void dispatchCommand(HWND mainWindow, UINT command) {
             doTypeChooseSkew(mainWindow, command);
         else if (command >= 27136 && command <= 27151)
             changedColor(drawWindowOf(mainWindow), (int)command - 27136);
-        else if (command >= FONT_ITEM_FIRST && command <= FONT_ITEM_LAST)
-            doTypeFontFaceCheck(mainWindow, command);
+        else if (!doTypeFontFaceCheck(mainWindow, command))
+            doPaletteCheck(mainWindow, command);
         break;
     }
 }
@@ -228,6 +229,11 @@ LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 SetCursor(ed->hHelpCursor);
         }
         return 0;
+    case WM_MEASUREITEM:
+        sizeMenuItem(reinterpret_cast<MEASUREITEMSTRUCT *>(lParam));
+        return 0;
+    case WM_DRAWITEM:
+        return HandleDrawItem(hwnd, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
     case WM_FONTCHANGE:
         setupFontMenu(hwnd);
         return 0;
