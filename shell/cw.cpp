@@ -10,6 +10,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "shell/commands.h"
+#include "shell/dlg_mgr.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
 #include "shell/typecmds.h"
@@ -117,6 +118,11 @@ void dispatchCommand(HWND mainWindow, UINT command) {
             doTypeChooseSkew(mainWindow, command);
         else if (command >= 27136 && command <= 27151)
             changedColor(drawWindowOf(mainWindow), (int)command - 27136);
+        else if (command == PALETTE_OTHER_ITEM) {
+            MainEDLock ed(mainWindow);
+            if (ed)
+                doDialog(command, mainWindow, ed.get());
+        }
         else if (!doTypeFontFaceCheck(mainWindow, command))
             doPaletteCheck(mainWindow, command);
         break;
