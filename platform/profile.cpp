@@ -673,6 +673,38 @@ BOOL WritePrivateProfileString(const char *section, const char *key, const char 
     return writeProfile(path, inSettings, p) ? TRUE : FALSE;
 }
 
+BOOL WritePrivateProfileSection(const char *section, const char *keysAndValues, const char *file) {
+    std::string path;
+    bool inSettings;
+    if (!section || !keysAndValues || !profilePath(file, &path, &inSettings) ||
+        !acceptableSection(section))
+        return FALSE;
+    // Every line is checked before the file is touched: one bad key refuses the
+    // whole section, so a section is never half replaced.
+    std::vector<Entry> entries;
+    for (const char *at = keysAndValues; *at; at += strlen(at) + 1) {
+        const char *eq = strchr(at, '=');
+        if (!eq)
+            return FALSE;
+        std::string key(at, eq);
+        if (!acceptableKey(key.c_str()) || hasLineBreak(eq + 1))
+            return FALSE;
+        entries.push_back(Entry{false, key, eq + 1});
+    }
+    Profile p = readProfile(path);
+    size_t at = 0;
+    while (at < p.sections.size() && !sameName(p.sections[at].name, section))
+        at++;
+    if (at == p.sections.size())
+        p.sections.push_back(Section{section, {}});
+    p.sections[at].entries = entries;
+    // Later sections of the same name would read as leftovers of the old one.
+    for (size_t i = p.sections.size(); i-- > at + 1;)
+        if (sameName(p.sections[i].name, section))
+            p.sections.erase(p.sections.begin() + (long)i);
+    return writeProfile(path, inSettings, p) ? TRUE : FALSE;
+}
+
 int GetProfileString(const char *section, const char *key, const char *def, char *out, int size) {
     if (!out || size <= 0)
         return 0;

@@ -248,6 +248,9 @@ UINT CheckMenuItem(HMENU m, UINT item, UINT flags);
 BOOL EnableMenuItem(HMENU m, UINT item, UINT flags);
 BOOL SetMenuItemBitmaps(HMENU m, UINT item, UINT flags, HBITMAP unchecked, HBITMAP checked);
 DWORD GetMenuCheckMarkDimensions(void);  // width low, height high
+// System colours: COLOR_MENU is the background of menus.
+enum { COLOR_MENU = 4 };
+COLORREF GetSysColor(int index);
 void DrawMenuBar(HWND hwnd);
 BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int reserved, HWND owner, const RECT *r);
 

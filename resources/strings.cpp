@@ -132,7 +132,14 @@ const Plain kGroups[] = {
     {576, "Cannot export \"%s\". Selection is too large."},
     {592, "The grid spacing must be between %s."},
     {608, "Only three digits after the decimal are significant. Value will be rounded."},
+    {624, "\"%s\" already exists. Overwrite the palette?"},
     {640, "The number of copies must be between 1 and 99."},
+    {656, "The Standard palette cannot be replaced. Select a different name."},
+    {672, "Enter a palette name."},
+    {688, "Are you sure you want to remove this palette?"},
+    {848, "\"%s\" cannot be a palette name. A palette name is one word of at most 31 characters, without [ ] = or ;."},
+    {864, "The palette \"%s\" could not be saved. Check that the disk has room and is not write protected."},
+    {880, "No more palettes can be saved. Remove a palette you no longer use first."},
 };
 
 // Pieces end after a blank where possible, so that joining them gives the text back.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "colour/palmenu.h"
 #include "core/mained.h"
 #include "core/misc.h"
 #include "io/wd_open.h"
@@ -13,6 +14,7 @@
 #include "platform/user.h"
 #include "shell/commands.h"
 #include "shell/help.h"
+#include "shell/dlg_mgr.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
 #include "shell/typecmds.h"
@@ -160,8 +162,13 @@ void dispatchCommand(HWND mainWindow, UINT command) {
             doTypeChooseSkew(mainWindow, command);
         else if (command >= 27136 && command <= 27151)
             changedColor(drawWindowOf(mainWindow), (int)command - 27136);
-        else if (command >= FONT_ITEM_FIRST && command <= FONT_ITEM_LAST)
-            doTypeFontFaceCheck(mainWindow, command);
+        else if (command == PALETTE_OTHER_ITEM) {
+            MainEDLock ed(mainWindow);
+            if (ed)
+                doDialog(command, mainWindow, ed.get());
+        }
+        else if (!doTypeFontFaceCheck(mainWindow, command))
+            doPaletteCheck(mainWindow, command);
         break;
     }
 }
@@ -300,6 +307,11 @@ LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 SetCursor(ed->hHelpCursor);
         }
         return 0;
+    case WM_MEASUREITEM:
+        sizeMenuItem(reinterpret_cast<MEASUREITEMSTRUCT *>(lParam));
+        return 0;
+    case WM_DRAWITEM:
+        return HandleDrawItem(hwnd, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
     case WM_FONTCHANGE:
         setupFontMenu(hwnd);
         return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "colour/palmenu.h"
 #include "colour/palpopup.h"
 #include "colour/splat.h"
 #include "core/fixedat.h"
@@ -517,6 +518,7 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
         DestroyWindow(main);
         return 0;
     }
+    setupPaletteMenu(main);
 
     if (!loadCheckBitmaps(main, instance)) {
         DestroyWindow(main);
@@ -527,6 +529,7 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
         MainEDLock ed(main);
         ed->hAccel = *accel;
     }
+    makeColorItemsOwnerDrawn(main);
 
     if (rulerFontState != RULER_FONT_LOADED) {
         RECT client;
