@@ -42,6 +42,10 @@ protected:
     }
     void TearDown() override {
         stopCaretBlink(draw_);
+        if (main_ && IsWindow(main_)) {  // closes without the question
+            MainEDLock ed(main_);
+            ed->docFlags &= (BYTE)~DOC_CHANGED;
+        }
         RunningProgramTest::TearDown();
         resetCaretState();
         std::string cmd = "rm -rf " + dir_;
