@@ -3,6 +3,7 @@
 #include "io/nativefmt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/mained.h"
@@ -23,12 +24,18 @@ namespace {
 
 const int kCanvas = 1584;  // points, both ways
 
-// Bounds the reader holds a document to. Node points and control vectors stay
-// well inside what a Fixed can hold when added together; text attributes are
-// the ranges the program itself keeps.
-const Fixed kMaxCoordinate = 8192 << 16;
+// Bounds the reader holds a document to, so that everything the program later
+// derives from a path (its top and descender paths, lengths, the differences of
+// their points) stays well inside what a Fixed holds: node points within one
+// canvas beyond each edge, control vectors, a descent no deeper than the ascent
+// and a path whose control polygon is shorter than kMaxPathLength. Text
+// attributes keep the ranges the program itself keeps.
+const Fixed kMinPoint = -(kCanvas << 16), kMaxPoint = (2 * kCanvas) << 16;
+const Fixed kMaxVector = 4096 << 16;
+const double kMaxPathLength = 16000.0;  // points
+const double kMaxTextRun = 30000.0;     // points
 const Fixed kMaxKern = 3600 << 16;
-const int kMaxDepth = 4096;  // ascent and descent, whole points
+const int kMaxDepth = 2000;  // ascent and descent, whole points
 const int kMaxNodes = 16384;
 
 inline void put16(BYTE *p, int v) {
@@ -233,12 +240,55 @@ void freeElements(ReadState &s) {
     s.count = s.capacity = 0;
 }
 
-// The element being read has all the records it announced.
+double distance(FPOINT a, FPOINT b) {
+    double dx = (a.x - (double)b.x) / 65536.0, dy = (a.y - (double)b.y) / 65536.0;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// The length of a path's control polygon, which no Bezier path through those
+// points exceeds.
+double controlPolygonLength(HGLOBAL hNodes, int n, bool closed) {
+    BlockLock<cwNode> nodes(hNodes);
+    if (!nodes)
+        return 1e30;
+    double total = 0;
+    for (int i = closed ? 0 : 1; i < n; i++) {
+        const cwNode &from = nodes[i == 0 ? n - 1 : i - 1], &to = nodes[i];
+        FPOINT c1{from.pt.x + from.outVec.x, from.pt.y + from.outVec.y};
+        FPOINT c2{to.pt.x + to.inVec.x, to.pt.y + to.inVec.y};
+        total += distance(from.pt, c1) + distance(c1, c2) + distance(c2, to.pt);
+    }
+    return total;
+}
+
+// The element being read has all the records it announced, and paths the
+// program can measure.
 bool currentComplete(ReadState &s) {
     if (s.count == 0)
         return true;
     BlockLock<cwElement> e(s.hElements);
-    return e && s.nodeIndex == 2 * e[s.count - 1].nodeCount && s.charIndex == e[s.count - 1].charCount;
+    if (!e)
+        return false;
+    const cwElement &el = e[s.count - 1];
+    if (s.nodeIndex != 2 * el.nodeCount || s.charIndex != el.charCount)
+        return false;
+    // The text's running length along the path stays inside a Fixed whatever
+    // the faces: no advance is taken as wider than two ems.
+    if (el.hChars) {
+        BlockLock<cwChar> c(el.hChars);
+        if (!c)
+            return false;
+        double ahead = 0, back = 0;
+        for (int i = 0; i < el.charCount; i++) {
+            ahead += 2.0 * c[i].size + std::max(c[i].kern, 0) / 65536.0;
+            back += std::min(c[i].kern, 0) / 65536.0;
+        }
+        if (ahead > kMaxTextRun || back < -kMaxTextRun)
+            return false;
+    }
+    bool closed = isClosedPath(el.pathKind);
+    return controlPolygonLength(el.hBaseNodes, el.nodeCount, closed) < kMaxPathLength &&
+           controlPolygonLength(el.hTopNodes, el.nodeCount, closed) < kMaxPathLength;
 }
 
 bool startElement(ReadState &s, const BYTE *d) {
@@ -260,7 +310,7 @@ bool startElement(ReadState &s, const BYTE *d) {
         return false;
     if (n.charCount < 0 || n.justification < JUST_LEFT || n.justification > JUST_JUSTIFY)
         return false;
-    if (n.ascent < -kMaxDepth || n.ascent > kMaxDepth || n.descent < -kMaxDepth || n.descent > kMaxDepth)
+    if (n.ascent < 0 || n.ascent > kMaxDepth || n.descent < -n.ascent || n.descent > n.ascent)
         return false;
     // The records this element announces must fit in what is left of the file,
     // before anything is allocated for them.
@@ -309,8 +359,10 @@ bool storeNode(ReadState &s, const BYTE *d) {
     n.pt = FPOINT{get32(d + 2), get32(d + 6)};
     n.outVec = FPOINT{get32(d + 10), get32(d + 14)};
     n.inVec = FPOINT{get32(d + 18), get32(d + 22)};
-    for (Fixed v : {n.pt.x, n.pt.y, n.outVec.x, n.outVec.y, n.inVec.x, n.inVec.y})
-        if (!inRange(v, kMaxCoordinate))
+    if (n.pt.x < kMinPoint || n.pt.x > kMaxPoint || n.pt.y < kMinPoint || n.pt.y > kMaxPoint)
+        return false;
+    for (Fixed v : {n.outVec.x, n.outVec.y, n.inVec.x, n.inVec.y})
+        if (!inRange(v, kMaxVector))
             return false;
     bool top = s.nodeIndex >= el.nodeCount;
     BlockLock<cwNode> nodes(top ? el.hTopNodes : el.hBaseNodes);

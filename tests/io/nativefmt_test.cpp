@@ -375,6 +375,33 @@ INSTANTIATE_TEST_SUITE_P(
                    e.chars[0].color[0] = -1;
                    return header().element(e).end().finish();
                }},
+        Damage{"DescentDeeperThanAscent",
+               [] {
+                   Element e = simpleElement();
+                   e.ascent = 1;
+                   e.descent = 2000;
+                   return header().element(e).end().finish();
+               }},
+        Damage{"PathLongerThanTheProgramMeasures",
+               [] {
+                   Element e = simpleElement(2, 0);
+                   e.base[0].outX = whole(4000);
+                   e.base[1].inX = whole(-4000);
+                   e.base[0].x = whole(-1500);
+                   e.base[1].x = whole(3100);
+                   return header().element(e).end().finish();
+               }},
+        Damage{"TextLongerThanAFixedHolds",
+               [] {
+                   Element e = simpleElement(2, 0);
+                   for (int i = 0; i < 30; i++) {
+                       Char c;
+                       c.code = 'W';
+                       c.size = 600;
+                       e.chars.push_back(c);
+                   }
+                   return header().element(e).end().finish();
+               }},
         Damage{"NodeFarOutside",
                [] {
                    Element e = simpleElement();
