@@ -384,11 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Damage{"PathLongerThanTheProgramMeasures",
                [] {
-                   Element e = simpleElement(2, 0);
-                   e.base[0].outX = whole(4000);
-                   e.base[1].inX = whole(-4000);
-                   e.base[0].x = whole(-1500);
-                   e.base[1].x = whole(3100);
+                   Element e = simpleElement(5, 0);
+                   for (int i = 0; i < 5; i++)  // four crossings of three canvases
+                       e.base[(size_t)i].x = whole(i % 2 ? 3100 : -1500);
                    return header().element(e).end().finish();
                }},
         Damage{"TextLongerThanAFixedHolds",
