@@ -83,7 +83,7 @@ struct MainED {
     char workPath[CW_PATH_MAX];
     char fileTypeWord[4];
     WORD dialogCommand;
-    void *dialogProcInstance;
+    FARPROC dialogProcInstance;  // DialogsFunc's instance (MakeProcInstance)
 
     // current palette and the Palette dialog's working copy
     HGLOBAL hColorTable;

@@ -2,6 +2,7 @@
 // and script what a person would see or answer.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,3 +44,13 @@ void cwHookPump(void);
 std::vector<uint32_t> cwHookWindowPixels(HWND hwnd, int *w, int *h);
 // Saves a window's backing image as PNG (for looking at it); non-zero on success.
 int cwHookSaveWindowImage(HWND hwnd, const char *path);
+
+// Dialogs: f(dialog) runs after each dialog's WM_INITDIALOG (0 turns it off).
+void cwHookOnDialogInit(std::function<void(HWND)> f);
+// Loops on the queue: when GetMessage (or a dialog's loop) finds nothing to do it
+// calls f instead of waiting, and waits only when f answers false.
+void cwHookWhenIdle(std::function<bool()> f);
+// The innermost dialog that is shown, 0 for none.
+HWND cwHookTopDialog(void);
+// Procedure instances made and not yet freed.
+int cwHookLiveProcInstances(void);

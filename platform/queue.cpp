@@ -61,6 +61,8 @@ Queue &qu() {
     return *q;
 }
 
+std::function<bool()> gWhenIdle;
+
 bool inRange(UINT m, UINT first, UINT last) {
     if (first == 0 && last == 0)
         return true;
@@ -187,6 +189,12 @@ bool take(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove, bool wantQuit
             return true;
         if (!wait || !QCoreApplication::instance())
             return false;
+        if (gWhenIdle) {
+            // A copy: the step it runs may set another.
+            std::function<bool()> step = gWhenIdle;
+            if (step())
+                continue;
+        }
         armWake();
         cwProcessQtEvents(true);
     }
@@ -545,6 +553,8 @@ BOOL KillTimer(HWND hwnd, UINT id) {
 }
 
 // ---- test pump ----
+
+void cwHookWhenIdle(std::function<bool()> f) { gWhenIdle = std::move(f); }
 
 void cwHookPump(void) {
     // Bounded: a procedure that invalidates itself while painting would spin forever.

@@ -31,6 +31,8 @@ public:
 };
 
 CWScrollState *stateOf(CWWindow *w, int bar) {
+    if (bar == SB_CTL)
+        return cwControlScrollState(w);
     if (bar == SB_HORZ)
         return w->hscroll.bar ? &w->hscroll : nullptr;
     if (bar == SB_VERT)
@@ -139,6 +141,16 @@ void SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL) {
     CWWindow *w = cwWindow(hwnd);
     if (!w)
         return;
+    if (bar == SB_CTL) {
+        // A scroll-bar control keeps its place whatever its range.
+        if (CWScrollState *s = stateOf(w, SB_CTL)) {
+            s->minPos = minPos;
+            s->maxPos = maxPos;
+            s->pos = std::clamp(s->pos, std::min(minPos, maxPos), std::max(minPos, maxPos));
+            cwGuardVoid([&] { applyRange(*s); });
+        }
+        return;
+    }
     int bars[2] = {bar == SB_BOTH ? SB_HORZ : bar, bar == SB_BOTH ? SB_VERT : -1};
     bool relayout = false;
     for (int b : bars) {

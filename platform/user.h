@@ -103,6 +103,14 @@ uintptr_t SetWindowWord(HWND hwnd, int index, uintptr_t value);
 uintptr_t GetClassWord(HWND hwnd, int index);
 uintptr_t SetClassWord(HWND hwnd, int index, uintptr_t value);
 WNDPROC GetWindowProc(HWND hwnd);
+// GWL_WNDPROC replaces the window procedure (subclassing) and answers the old one;
+// GWL_STYLE and GWL_ID read and set the style and the child id.
+uintptr_t GetWindowLong(HWND hwnd, int index);
+uintptr_t SetWindowLong(HWND hwnd, int index, uintptr_t value);
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The live window whose handle has this low word (what 16-bit message layouts
+// carry in a word), 0 for none; no two live windows share a low word.
+HWND cwWindowFromWord(WORD word);
 HINSTANCE GetWindowInstance(HWND hwnd);
 
 // ---- painting ----

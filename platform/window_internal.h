@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRegion>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -79,6 +80,7 @@ struct CWWindow {
     QSize lastClientSize{-1, -1};
     bool created = false;            // WM_CREATE answered: size and move notices go out
     void *classData = nullptr;       // built-in classes keep their record here
+    QWidget *native = nullptr;       // the toolkit control standing for a dialog control
 };
 
 // ---- registry (window.cpp) ----
@@ -181,6 +183,35 @@ struct CWCursor;
 
 // ---- list box (listbox.cpp) ----
 LRESULT cwListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- dialogs and controls (dialog.cpp, controls.cpp) ----
+struct CWBuiltinClass {
+    const char *name;
+    WNDPROC proc;
+    UINT style;
+};
+// The classes of dialogs and their controls ("#32770", "button", "edit", ...).
+std::vector<CWBuiltinClass> cwControlClasses();
+// The dialogs' face colour as a brush the layer owns.
+HBRUSH cwDialogFaceBrush();
+bool cwIsDialog(HWND hwnd);
+// A toolkit widget becomes the face of a control window: it covers the client
+// area, takes the focus for it, and hands its keys to the queue.
+void cwAttachNative(CWWindow *w, QWidget *native);
+// While a queued key is handed to a toolkit control, or while the program
+// itself acts on a control, notifications are sent at once; otherwise
+// (the toolkit reacting to the mouse on its own) they are posted.
+bool cwNotifyAtOnce();
+struct CWSyncScope {
+    CWSyncScope();
+    ~CWSyncScope();
+};
+void cwNotifyParent(HWND control, UINT code);
+// Key and character messages dispatched to a toolkit control go to the widget.
+void cwDeliverKey(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+bool cwDeliveringKey();
+// The scroll state of a scroll-bar control (SB_CTL), nullptr for other windows.
+CWScrollState *cwControlScrollState(CWWindow *w);
 
 // ---- text ----
 // The program's 8-bit strings are Windows-1252; Qt wants Unicode.

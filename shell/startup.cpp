@@ -19,6 +19,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "shell/cw.h"
+#include "shell/dlg_mgr.h"
 #include "shell/menus.h"
 #include "shell/settings.h"
 #include "type/glvbind.h"
@@ -245,6 +246,7 @@ int createMainED(HWND mainWindow, const CREATESTRUCT *cs) {
         rulerFontState = RULER_FONT_LOADED;
 
     snprintf(ed->openFilter, sizeof ed->openFilter, "*.%s", loadString(inst, 80).c_str());
+    ed->dialogProcInstance = MakeProcInstance((FARPROC)DialogsFunc, inst);
     ed->gridSpacing = 0.25;
     ed->rulerUnits = 1;
     ed->moveThreshold = 2;
@@ -292,6 +294,8 @@ void freeMainED(HWND mainWindow) {
             return;
         writeSettings(mainWindow, ed.get());
         destroyPalettePopup(mainWindow, ed.get());
+        FreeProcInstance(ed->dialogProcInstance);
+        ed->dialogProcInstance = nullptr;
         HWND order[8] = {ed->hwndDraw,        ed->hwndToolbox, ed->hwndRulerV,
                          ed->hwndRulerH,      ed->hwndRulerCorner, ed->hwndStatus,
                          ed->hwndFontList,    ed->hwndPoptools};
