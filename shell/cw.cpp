@@ -129,6 +129,7 @@ void dispatchCommand(HWND mainWindow, UINT command) {
     case 4097:
     case 4098:
     case 4099:
+    case 4100:
     case 4101:
         doFile(mainWindow, command);
         break;

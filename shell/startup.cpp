@@ -559,10 +559,13 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
     SetFocus(draw);
     statusMagnify(draw);
 
-    // The named file (workPath) is opened by the file manager once it reads
-    // documents; until then every start shows an untitled document.
-    (void)openFile;
-    showWindowTitle(main, instance, nullptr);
+    if (openFile) {
+        bdActionOpen(main);
+    } else {
+        if (commandLine && *commandLine)  // a name longer than any path: not dropped in silence
+            popMessage(main, 256, commandLine, 0, MB_ICONINFORMATION);
+        showWindowTitle(main, instance, nullptr);
+    }
     *mainWindow = main;
     return 1;
 }
