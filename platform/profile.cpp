@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <errno.h>
@@ -681,7 +682,7 @@ BOOL WritePrivateProfileSection(const char *section, const char *keysAndValues, 
         return FALSE;
     // Every line is checked before the file is touched: one bad key refuses the
     // whole section, so a section is never half replaced.
-    std::vector<Entry> entries;
+    std::vector<std::pair<std::string, std::string>> entries;
     for (const char *at = keysAndValues; *at; at += strlen(at) + 1) {
         const char *eq = strchr(at, '=');
         if (!eq)
@@ -689,19 +690,52 @@ BOOL WritePrivateProfileSection(const char *section, const char *keysAndValues, 
         std::string key(at, eq);
         if (!acceptableKey(key.c_str()) || hasLineBreak(eq + 1))
             return FALSE;
-        entries.push_back(Entry{false, key, eq + 1});
+        entries.emplace_back(key, eq + 1);
     }
     Profile p = readProfile(path);
-    size_t at = 0;
-    while (at < p.sections.size() && !sameName(p.sections[at].name, section))
-        at++;
-    if (at == p.sections.size())
-        p.sections.push_back(Section{section, {}});
-    p.sections[at].entries = entries;
-    // Later sections of the same name would read as leftovers of the old one.
-    for (size_t i = p.sections.size(); i-- > at + 1;)
-        if (sameName(p.sections[i].name, section))
-            p.sections.erase(p.sections.begin() + (long)i);
+    std::vector<SectionRange> all = sections(p);
+    std::vector<Line> &lines = p.lines;
+    const SectionRange *first = findSection(p, all, section);
+    if (!first) {
+        // A new section goes last, a blank line before it.
+        Line last = lines.empty() ? Line{kBlank} : lines.back();
+        if (!lines.empty() && last.kind != kBlank)
+            lines.push_back(newLine(kBlank, "", &last));
+        Line header = newLine(kHeader, std::string("[") + section + "]", &last);
+        header.name = section;
+        lines.push_back(header);
+        for (const auto &e : entries)
+            lines.push_back(entryLine(e.first, e.second, &last));
+        return writeProfile(path, inSettings, p) ? TRUE : FALSE;
+    }
+    // The first section of the name takes the new entries after its header;
+    // its old entries go, and so do the headers and entries of later sections
+    // of the same name, which would read as leftovers of the old one. Lines
+    // that were not understood stay where they are.
+    size_t headerAt = first->begin;
+    std::vector<bool> drop(lines.size(), false);
+    for (const SectionRange &r : all) {
+        if (!sameName(lines[r.begin].name, section))
+            continue;
+        for (size_t i = r.begin; i < r.end; i++) {
+            const Line &l = lines[i];
+            if (l.kind == kEntry || (i == r.begin && r.begin != headerAt))
+                drop[i] = true;
+        }
+    }
+    std::vector<Line> kept;
+    kept.reserve(lines.size() + entries.size());
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (drop[i])
+            continue;
+        kept.push_back(std::move(lines[i]));
+        if (i == headerAt) {
+            Line header = kept.back();
+            for (const auto &e : entries)
+                kept.push_back(entryLine(e.first, e.second, &header));
+        }
+    }
+    lines.swap(kept);
     return writeProfile(path, inSettings, p) ? TRUE : FALSE;
 }
 
