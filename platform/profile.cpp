@@ -49,6 +49,7 @@ struct Line {
     bool span;
     off_t offset;
     off_t length;  // including the '\n' when newline is set
+    bool rest;     // the span is the unread rest of the file, always last
 };
 
 struct Profile {
@@ -165,8 +166,8 @@ void classify(Line &l, bool inSection) {
     l.kind = kEntry;
 }
 
-Line spanLine(off_t offset, off_t length, bool newline) {
-    Line l{kOther, std::string(), std::string(), std::string(), newline, true, offset, length};
+Line spanLine(off_t offset, off_t length, bool newline, bool rest = false) {
+    Line l{kOther, std::string(), std::string(), std::string(), newline, true, offset, length, rest};
     return l;
 }
 
@@ -200,7 +201,7 @@ Profile readProfile(const std::string &path) {
         if (overlong) {
             p.lines.push_back(spanLine(lineStart, pos - lineStart, newline));
         } else {
-            Line l{kOther, std::move(line), std::string(), std::string(), newline, false, 0, 0};
+            Line l{kOther, std::move(line), std::string(), std::string(), newline, false, 0, 0, false};
             classify(l, inSection);
             inSection = inSection || l.kind == kHeader;
             held += l.text.size() + 1;
@@ -250,7 +251,7 @@ Profile readProfile(const std::string &path) {
         if (fstat(fd, &now) != 0)
             p.whole = false;
         else if (now.st_size > lineStart)
-            p.lines.push_back(spanLine(lineStart, now.st_size - lineStart, false));
+            p.lines.push_back(spanLine(lineStart, now.st_size - lineStart, false, true));
     } else if (pos > lineStart) {
         finish(false);
     }
@@ -411,7 +412,7 @@ const Line *findEntry(const Profile &p, const SectionRange &s, const char *key) 
 // "\r\n" lines stays one.
 Line newLine(LineKind kind, const std::string &text, const Line *after) {
     bool cr = after && !after->span && !after->text.empty() && after->text.back() == '\r';
-    return Line{kind, cr ? text + "\r" : text, std::string(), std::string(), true, false, 0, 0};
+    return Line{kind, cr ? text + "\r" : text, std::string(), std::string(), true, false, 0, 0, false};
 }
 
 Line entryLine(const std::string &key, const std::string &value, const Line *after) {
@@ -634,7 +635,11 @@ BOOL WritePrivateProfileString(const char *section, const char *key, const char 
     } else {
         const SectionRange *s = findSection(p, all, section);
         if (!s) {
-            // A new section goes last, a blank line before it.
+            // A new section goes last, a blank line before it. Past an unread
+            // rest it would never be read back: such a file takes no new
+            // sections (what it holds is kept, and the caller told).
+            if (!lines.empty() && lines.back().rest)
+                return FALSE;
             // Copied: the lines move as they grow.
             Line last = lines.empty() ? Line{kBlank} : lines.back();
             if (!lines.empty() && last.kind != kBlank)

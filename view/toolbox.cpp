@@ -16,6 +16,9 @@
 
 namespace {
 
+// The help page of the toolbox as a whole (its caption strip in help mode).
+enum : DWORD { TOOLBOX_HELP_CONTEXT = 1300 };
+
 // Messages and commands the toolbox reads that the window layer has no name for.
 enum : UINT { WM_CHILDACTIVATE_MSG = 0x0022 };
 enum : WPARAM { SC_MOVE_CMD = 0xF010 };
@@ -565,6 +568,14 @@ LRESULT ToolWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
         if (showHelpCursor(hwnd))
             return TRUE;
+        break;
+    case WM_NCLBUTTONDOWN:
+        // In help mode the caption strip asks for the toolbox's own page
+        // instead of moving it.
+        if (wParam == HTCAPTION && endHelpMode(hwnd)) {
+            showHelpContext(hwnd, TOOLBOX_HELP_CONTEXT);
+            return 0;
+        }
         break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -3,7 +3,8 @@
 # Shift+F1 and a click on the rotate tool's cell open the help window at that
 # tool's page without choosing the tool; F1 on the highlighted "Show Grid" of
 # the open View menu opens that command's page and does not show the grid;
-# F1 in the drawing window opens the contents; Esc closes the help window.
+# F1 in the drawing window opens the contents; Esc closes the help window; a
+# damaged help file is told once in a message box and the program runs on.
 # Usage: help.sh BIN_DIR SHOT_DIR
 set -u
 bin=$1
@@ -113,4 +114,42 @@ sleep 0.3
 xdotool key ctrl+x
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "Ctrl+X did not close the program"
+# 4. A damaged help file: F1 tells so in a message box, once; the program runs on.
+mkdir -p "$tmp/prog"
+cp "$bin/curvewise" "$bin/libglv.so" "$bin/CURVWISE.FON" "$tmp/prog/"
+printf 'CWHELP 1\n.page 1 Contents\nA link to [[99|nowhere]]\n\x00\xff\xfe' >"$tmp/prog/cwhelp.hlp"
+"$tmp/prog/curvewise" &
+pid=$!
+win=""
+for _ in $(seq 300); do
+  win=$(xdotool search --name '^Curvewise - Untitled$' 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "the copy with a damaged help file did not start"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$win")"
+wx=$X wy=$Y
+xdotool mousemove $((wx + 400)) $((wy + 300)) click 1
+xdotool key F1
+box=""
+for _ in $(seq 50); do
+  box=$(xdotool search --onlyvisible --name '^Help$' 2>/dev/null | head -1)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no message about the damaged help file"
+sleep 0.3
+shot 16-damaged-help
+xdotool key Return
+sleep 0.5
+kill -0 $pid 2>/dev/null || fail "the program ended after the damaged help file"
+xdotool mousemove $((wx + 400)) $((wy + 300)) click 1
+xdotool key F1
+sleep 1
+[ -z "$(xdotool search --onlyvisible --name '^Help$' 2>/dev/null)" ] ||
+  fail "the same damaged file was told twice"
+xdotool key ctrl+x
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "Ctrl+X did not close the copy"
 echo "e2e help: ok"

@@ -234,4 +234,39 @@ TEST_F(WindowTest, AScrollBarActsOnAPressOnlyWhenTheProgramPassesItOn) {
     DestroyWindow(w);
 }
 
+TEST_F(WindowTest, TheMenuBarOpensOnAPressOnlyWhenTheProgramPassesItOn) {
+    HMENU bar = CreateMenu(), file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 4097, "&New");
+    AppendMenu(bar, MF_POPUP, (uintptr_t)file, "&File");
+    SetMenu(main, bar);
+    QMenuBar *qbar = clientWidgetOf(main)->window()->findChild<QMenuBar *>();
+    ASSERT_NE(nullptr, qbar);
+    QRect item = qbar->actionGeometry(qbar->actions()[0]);
+    bool refuse = true;
+    recorderReaction() = [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT *r) {
+        if (msg == WM_NCLBUTTONDOWN && refuse) {
+            *r = 0;
+            return true;
+        }
+        return false;
+    };
+    auto press = [&] {
+        QPoint at = item.center();
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), QPointF(qbar->mapToGlobal(at)),
+                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(qbar, &down);
+        cwHookPump();
+    };
+    press();
+    const Logged *nc = lastOf(main, WM_NCLBUTTONDOWN);
+    ASSERT_NE(nullptr, nc);
+    EXPECT_EQ((WPARAM)HTMENU, nc->wParam);
+    EXPECT_EQ(0, countOf(main, WM_INITMENUPOPUP)) << "refused: the menu stayed shut";
+    refuse = false;
+    press();
+    EXPECT_EQ(1, countOf(main, WM_INITMENUPOPUP)) << "passed on: the menu opened";
+    if (QWidget *open = QApplication::activePopupWidget())
+        open->hide();
+}
+
 }  // namespace

@@ -86,6 +86,10 @@ TEST_F(ProfileRewriteTest, TheUnreadRestOfALargeFileSurvivesARewrite) {
     std::string expected = text;
     expected.replace(expected.find("k0=") + 3, 40, "changed");
     EXPECT_TRUE(after == expected) << "the file is now " << after.size() << " bytes";
+    // A new section would land past what is read, never to be read back:
+    // it is refused and the file stays.
+    EXPECT_FALSE(put("Fresh", "k", "1"));
+    EXPECT_TRUE(readRaw(path) == expected);
 }
 
 struct SkippedLine {

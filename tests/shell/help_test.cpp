@@ -77,7 +77,7 @@ TEST(HelpFileBuilt, HasAPageForEveryContextTheProgramAsksFor) {
     std::string error;
     int missing = 0;
     ASSERT_EQ(1, cwReadHelpFile(path, &f, &error, &missing)) << path << ": " << error;
-    std::set<DWORD> wanted = {701, 702, 703, 704, 801, 802, 803, 804, 805, 806, 807, 808, 809,
+    std::set<DWORD> wanted = {1300, 701, 702, 703, 704, 801, 802, 803, 804, 805, 806, 807, 808, 809,
                               1001, 1002, 1003, 1100};
     for (DWORD t = 901; t <= 912; ++t)
         wanted.insert(t);
@@ -175,6 +175,11 @@ TEST_F(HelpInTheProgram, AToolboxCellInHelpModeShowsItsToolsPageAndKeepsTheTool)
     startHelpMode(draw_);
     press(toolbox_, 16, 25 * 3 + 12);
     EXPECT_EQ(908u, cwHookHelpShownContext());
+    // The caption strip: the toolbox's own page.
+    startHelpMode(draw_);
+    SendMessage(toolbox_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    EXPECT_EQ(1300u, cwHookHelpShownContext());
+    EXPECT_EQ(0, helpMode());
 }
 
 TEST_F(HelpInTheProgram, RulersStatusBarAndDrawingWindowShowTheirPages) {
