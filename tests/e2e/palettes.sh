@@ -159,7 +159,8 @@ shot 12-removed
 grep -q 'Sunset' "$ini" && fail "Sunset is still in the file: $(cat "$ini")"
 key Escape
 sleep 0.5
-xdotool windowactivate --sync "$win" 2>/dev/null; sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove $((X + 600)) $((Y + 500)) click 1; sleep 0.5
 key alt+c p
 shot 13-palettes-after
 key Escape Escape Escape
