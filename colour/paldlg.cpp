@@ -47,6 +47,7 @@ struct Updating {
 
 HWND mainOf(HWND dialog) { return mainWindowOf(dialog); }
 
+// A logical-palette block holds 16 entries although the record declares one.
 PALETTEENTRY *entriesOf(LOGPALETTE *lp) { return lp->palPalEntry; }
 
 // The selected working colour.
@@ -139,10 +140,9 @@ void firstWord(HWND dialog, char *name, int size) {
     name[n] = '\0';
 }
 
-void standardName(HWND dialog, char *out, int size) {
+void standardName(char *out, int size) {
     if (LoadString(0, IDS_STANDARD_PALETTE, out, size) <= 0)
         snprintf(out, (size_t)size, "Standard");
-    (void)dialog;
 }
 
 void fillNames(HWND dialog) {
@@ -228,7 +228,7 @@ void savePressed(HWND dialog) {
     HWND main = mainOf(dialog);
     char name[64], standard[32];
     firstWord(dialog, name, sizeof name);
-    standardName(dialog, standard, sizeof standard);
+    standardName(standard, sizeof standard);
     if (!name[0]) {
         popMessage(dialog, MSG_NO_NAME, nullptr, 0, MB_ICONEXCLAMATION);
         return;
@@ -262,7 +262,7 @@ void savePressed(HWND dialog) {
     {
         MainEDLock ed(dialog);
         if (ed)
-            snprintf(ed->dlgPaletteName, sizeof ed->dlgPaletteName, "%s", name);
+            snprintf(ed->dlgPaletteName, sizeof ed->dlgPaletteName, "%.31s", name);
     }
     fillNames(dialog);
     loadDialogPalette(dialog, name);
@@ -275,7 +275,7 @@ void removePressed(HWND dialog) {
     HWND main = mainOf(dialog);
     char name[64], standard[32];
     firstWord(dialog, name, sizeof name);
-    standardName(dialog, standard, sizeof standard);
+    standardName(standard, sizeof standard);
     if (!name[0]) {
         popMessage(dialog, MSG_NO_NAME, nullptr, 0, MB_ICONEXCLAMATION);
         return;
@@ -427,7 +427,7 @@ BOOL bdInitPal(HWND dialog) {
     if (main)
         checkForStdPalette(main);
     char standard[32];
-    standardName(dialog, standard, sizeof standard);
+    standardName(standard, sizeof standard);
     char name[32] = {};
     {
         MainEDLock ed(dialog);

@@ -600,6 +600,10 @@ LRESULT ComboWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (d->editable) {
             // The classic edit neither completes nor inserts what is typed.
             d->combo->setCompleter(nullptr);
+            // Nor does leaving it choose the list item that matches the text:
+            // the toolkit's own handling of that would send CBN_SELCHANGE for
+            // a name the user only typed.
+            QObject::disconnect(d->combo->lineEdit(), &QLineEdit::editingFinished, d->combo, nullptr);
             d->combo->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
             QObject::connect(d->combo->lineEdit(), &QLineEdit::textEdited, d->combo,
                              [hwnd](const QString &) { cwNotifyParent(hwnd, CBN_EDITCHANGE); });

@@ -92,4 +92,78 @@ shot 03-colors-warm
 [ -z "$(where 03-colors-warm 255 0 0)" ] || fail "Standard's red still shown"
 key Escape Escape Escape
 
+# 3. Color > Palettes > Other...: the Palette dialog on the current palette.
+open_dialog() {
+  key alt+c p Up Return
+  wait_window '^Palette$' 10 >/dev/null || fail "the Palette dialog did not open"
+  sleep 0.5
+}
+answer() {  # a message box: wait for it, keep a screenshot, press a key
+  wait_window '^Korvo Curvewise$' 10 >/dev/null || fail "no message box for $1"
+  shot "$1"
+  key "$2"
+}
+key alt+c p Return  # back to Standard
+open_dialog
+shot 04-dialog
+red=$(where 04-dialog 255 0 0); green=$(where 04-dialog 0 255 0)
+[ -n "$red" ] && [ -n "$green" ] || fail "no swatches in the dialog"
+read -r rx ry <<<"$red"; read -r gx gy <<<"$green"
+step=$((gx - rx))
+# Make a palette: a name, red's cyan to 40, Save.
+key ctrl+a; xdotool type --delay 60 "Sunset glow"
+xdotool mousemove "$rx" "$ry" click 1; sleep 0.4
+key alt+c ctrl+a; xdotool type --delay 60 "40"
+key alt+s
+sleep 0.5
+shot 05-saved
+grep -q '^\[Sunset\]' "$ini" || fail "Sunset was not saved"
+grep -q '^2=C.40,Y.100,M.100,K.0' "$ini" || fail "red's cyan was not saved: $(cat "$ini")"
+grep -q '=Sunset$' "$ini" || fail "Sunset has no number"
+# Bad input leaves the file as it is: letters in an edit are replaced.
+key alt+c ctrl+a; xdotool type --delay 60 "x!"
+sleep 0.3
+shot 06-bad-input
+key Return  # OK: the working palette becomes current
+sleep 0.5
+key alt+c c
+shot 07-colors-sunset
+[ -n "$(where 07-colors-sunset 153 0 0)" ] || fail "the edited red is not in the Colors menu"
+key Escape Escape Escape
+
+# 4. Switch to Standard from the menu; Sunset is listed.
+key alt+c p
+shot 08-palettes
+key Return
+key alt+c c
+shot 09-colors-standard
+[ -n "$(where 09-colors-standard 255 0 0)" ] || fail "Standard's red is not back"
+key Escape Escape Escape
+
+# 5. Edit Sunset: another existing name asks first.
+open_dialog
+key ctrl+a; xdotool type --delay 60 "Sunset"
+xdotool mousemove $((rx - 2 * step)) "$ry" click 1; sleep 0.4
+key alt+b ctrl+a; xdotool type --delay 60 "30"
+key alt+s
+shot 10-before; answer 10-overwrite Return
+sleep 0.5
+grep -q '^0=C.100,Y.100,M.100,K.30' "$ini" || fail "black's edit was not saved: $(cat "$ini")"
+
+# 6. Remove Sunset.
+key ctrl+a; xdotool type --delay 60 "Sunset"
+key alt+r
+answer 11-remove Return
+sleep 0.5
+shot 12-removed
+grep -q 'Sunset' "$ini" && fail "Sunset is still in the file: $(cat "$ini")"
+key Escape
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove $((X + 600)) $((Y + 500)) click 1; sleep 0.5
+key alt+c p
+shot 13-palettes-after
+key Escape Escape Escape
+grep -q '^\[Standard\]' "$ini" && grep -q '^\[Warm\]' "$ini" || fail "other palettes were lost"
+
 echo "palettes: ok"

@@ -147,11 +147,17 @@ TEST_F(ColorMenus, ChoosingAPaletteItemMakesItCurrent) {
 }
 
 TEST_F(ColorMenus, ColourItemsAreOwnerDrawnInTwoColumns) {
-    for (UINT i = 0; i < 16; i++) {
-        UINT state = GetMenuState(colors(), COLOR_ITEM_FIRST + i, MF_BYCOMMAND);
-        EXPECT_TRUE(state & MF_OWNERDRAW) << i;
-        EXPECT_EQ((state & MF_MENUBREAK) != 0, i == 8) << i;
+    HMENU popupColors;
+    {
+        MainEDLock ed(main_);
+        popupColors = GetSubMenu(GetSubMenu(GetSubMenu(ed->hPopupMods, 0), 2), 1);
     }
+    for (HMENU m : {colors(), popupColors})
+        for (UINT i = 0; i < 16; i++) {
+            UINT state = GetMenuState(m, COLOR_ITEM_FIRST + i, MF_BYCOMMAND);
+            EXPECT_TRUE(state & MF_OWNERDRAW) << i;
+            EXPECT_EQ((state & MF_MENUBREAK) != 0, i == 8) << i;
+        }
     MEASUREITEMSTRUCT mis{ODT_MENU, 0, COLOR_ITEM_FIRST + 3, 0, 0, 3};
     SendMessage(main_, WM_MEASUREITEM, 0, (LPARAM)&mis);
     EXPECT_EQ((int)mis.itemWidth, 2 * GetSystemMetrics(SM_CXVSCROLL));
