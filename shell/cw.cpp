@@ -8,7 +8,9 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "shell/about.h"
 #include "shell/commands.h"
+#include "shell/dlg_mgr.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
 #include "shell/typecmds.h"
@@ -97,6 +99,21 @@ void dispatchCommand(HWND mainWindow, UINT command) {
     case 4105:
         SendMessage(mainWindow, WM_CLOSE, 0, 0);
         break;
+    case 12299:
+    case 24575:
+    case 25857:
+    case 25860: {
+        MainEDLock ed(mainWindow);
+        if (ed)
+            doDialog(command, mainWindow, ed.get());
+        break;
+    }
+    case 28679: {
+        MainEDLock ed(mainWindow);
+        if (ed)
+            doAbout(mainWindow, ed.get(), 0);
+        break;
+    }
     default:
         if (command >= 8193 && command <= 8203)
             doEdit(mainWindow, command);
