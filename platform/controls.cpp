@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <strings.h>
 
 #include "platform/dialog.h"
 #include "platform/gdi.h"
@@ -541,6 +542,26 @@ LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
+    case WM_SETFONT:
+        if (d->label && wParam) {
+            // A font the program made: the classic face names stand for the desktop's face.
+            LOGFONT lf{};
+            if (GetObject((HGDIOBJ)wParam, sizeof lf, &lf)) {
+                QFont f = d->label->font();
+                static const char *const kClassic[] = {"Helv", "MS Sans Serif", "System", ""};
+                bool classic = false;
+                for (const char *n : kClassic)
+                    classic = classic || strcasecmp(lf.lfFaceName, n) == 0;
+                if (!classic)
+                    f.setFamily(QString::fromLatin1(lf.lfFaceName));
+                if (lf.lfHeight)
+                    f.setPixelSize(std::abs(lf.lfHeight));
+                f.setBold(lf.lfWeight >= 600);
+                f.setItalic(lf.lfItalic != 0);
+                d->label->setFont(f);
+            }
+        }
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);

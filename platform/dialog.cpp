@@ -29,6 +29,7 @@ struct DialogData {
     int defId = IDOK;
     HWND lastFocus = nullptr;
     int baseX = 6, baseY = 13;  // the dialog font's units, pixels
+    const char *templateName = nullptr;
     QFont font;
 };
 
@@ -249,6 +250,7 @@ HWND makeDialog(HINSTANCE inst, const char *name, HWND owner, DLGPROC proc, LPAR
         return nullptr;
     CWWindow *w = cwWindow(dlg);
     d->modal = modal;
+    d->templateName = t->name;
     d->baseX = bx;
     d->baseY = by;
     d->font = font;
@@ -332,6 +334,12 @@ BOOL cwRegisterDialogTemplates(const CWDialogResource *table, int count) {
         ts.push_back({table, count});
         return TRUE;
     });
+}
+
+void cwUnregisterDialogTemplates(const CWDialogResource *table) {
+    auto &ts = tb().tables;
+    ts.erase(std::remove_if(ts.begin(), ts.end(), [&](auto &p) { return p.first == table; }),
+             ts.end());
 }
 
 const CWDialogResource *cwFindDialogResource(const char *name) {
@@ -694,4 +702,9 @@ HWND cwHookTopDialog(void) {
         if (IsWindowVisible(*it))
             return *it;
     return nullptr;
+}
+
+const char *cwHookDialogTemplate(HWND dialog) {
+    DialogData *d = dataOf(dialog);
+    return d ? d->templateName : nullptr;
 }

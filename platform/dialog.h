@@ -99,6 +99,8 @@ struct CWDialogResource {
 // template of the same name wins. Non-zero on success.
 BOOL cwRegisterDialogTemplates(const CWDialogResource *table, int count);
 const CWDialogResource *cwFindDialogResource(const char *name);
+// Takes a table back out (tests that stand a template in for a while).
+void cwUnregisterDialogTemplates(const CWDialogResource *table);
 
 // ---- dialog styles ----
 enum : DWORD {

@@ -41,6 +41,10 @@ void cwHookSetClock(long ms);
 // Screen size for GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN); 0, 0 turns it off.
 void cwHookSetScreenSize(int w, int h);
 
+// Keyboard: a key held down (or let go) as far as GetAsyncKeyState and the key
+// state of later input are concerned.
+void cwHookSetKeyDown(int vk, bool down);
+
 // Runs the toolkit and the queue until no message is pending and no paint is due:
 // every posted message is dispatched, every invalid window painted.
 void cwHookPump(void);
@@ -59,5 +63,8 @@ void cwHookOnDialogInit(std::function<void(HWND)> f);
 void cwHookWhenIdle(std::function<bool()> f);
 // The innermost dialog that is shown, 0 for none.
 HWND cwHookTopDialog(void);
+// The name a dialog's template was found by (MAKEINTRESOURCE(n) or a name), 0 for
+// a window that is no dialog.
+const char *cwHookDialogTemplate(HWND dialog);
 // Procedure instances made and not yet freed.
 int cwHookLiveProcInstances(void);

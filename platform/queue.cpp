@@ -605,6 +605,11 @@ DWORD cwMessageSerial(void) { return qu().serial; }
 
 void cwHookWhenIdle(std::function<bool()> f) { gWhenIdle = std::move(f); }
 
+void cwHookSetKeyDown(int vk, bool down) {
+    uint8_t &k = qu().live.keys[vk & 0xFF];
+    k = (uint8_t)((k & 0x01) | (down ? 0x80 : 0));
+}
+
 void cwHookPump(void) {
     // Bounded: a procedure that invalidates itself while painting would spin forever.
     for (int round = 0; round < 100000; ++round) {

@@ -12,6 +12,7 @@
 #include "platform/help.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "shell/about.h"
 #include "shell/commands.h"
 #include "shell/help.h"
 #include "shell/dlg_mgr.h"
@@ -144,6 +145,21 @@ void dispatchCommand(HWND mainWindow, UINT command) {
     case 28678:
         doHelp(mainWindow, command);
         break;
+    case 12299:
+    case 24575:
+    case 25857:
+    case 25860: {
+        MainEDLock ed(mainWindow);
+        if (ed)
+            doDialog(command, mainWindow, ed.get());
+        break;
+    }
+    case 28679: {
+        MainEDLock ed(mainWindow);
+        if (ed)
+            doAbout(mainWindow, ed.get(), 0);
+        break;
+    }
     default:
         if (command >= 8193 && command <= 8203)
             doEdit(mainWindow, command);

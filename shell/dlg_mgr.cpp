@@ -5,12 +5,19 @@
 #include <vector>
 
 #include "platform/kernel.h"
+#include "shell/dlg_small.h"
+#include "type/typedlgs.h"
 
 namespace {
 
 // The small dialogs and the type dialogs.
 const CWDialogRow kRows[] = {
-    {0, nullptr, 0, nullptr, nullptr, nullptr, nullptr},
+    {12299, MAKEINTRESOURCE(5), 0, bdInitPref, bdCmdPref, bdActionPref, nullptr},
+    {24575, MAKEINTRESOURCE(6), 0, bdInitFonts, bdCmdFonts, bdActionFonts, nullptr},
+    // OK has applied the size already: nothing follows it.
+    {25358, MAKEINTRESOURCE(2), 0, bdInitSize, bdCmdSize, nullptr, nullptr},
+    {25857, MAKEINTRESOURCE(7), 0, bdInitKerning, bdCmdKerning, bdActionKerning, nullptr},
+    {25860, MAKEINTRESOURCE(11), 0, bdInitType, bdCmdType, bdActionType, nullptr},
 };
 
 const CWDialogRow *findIn(const CWDialogRow *rows, int count, UINT command) {

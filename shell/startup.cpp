@@ -19,6 +19,7 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "shell/about.h"
 #include "shell/cw.h"
 #include "shell/help.h"
 #include "shell/dlg_mgr.h"
@@ -550,6 +551,13 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
     ShowWindow(main, showCommand);
     UpdateWindow(main);
     LoadString(instance, 181, memoryMessage, sizeof memoryMessage);
+    {
+        MainEDLock ed(main);
+        if (ed)
+            doAbout(main, ed.get(), 1);
+    }
+    if (!IsWindow(main))
+        return 0;  // the program was ended while the box showed
 
     if (viewFlags & VIEW_TOOLBOX) {
         ShowWindow(toolbox, SW_SHOW);

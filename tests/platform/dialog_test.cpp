@@ -307,9 +307,11 @@ TEST_F(DialogTest, ListBoxInADialogShowsItsStringsAndReportsKeyboardAndDoubleCli
          [&](HWND dlg) { EndDialog(dlg, 0); }});
     EXPECT_EQ(countNotes(WM_COMMAND, ID_LIST, LBN_SELCHANGE), 1);
     EXPECT_EQ(countNotes(WM_COMMAND, ID_LIST, LBN_DBLCLK), 1);
-    for (const Note &n : notes())
-        if (n.id == ID_LIST)
+    for (const Note &n : notes()) {
+        if (n.id == ID_LIST) {
             EXPECT_NE(n.control, nullptr) << "the control is found from its handle word";
+        }
+    }
 }
 
 TEST_F(DialogTest, SortedComboBoxAnswersItsMessagesAndReportsSelectionAndTyping) {
