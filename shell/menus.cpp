@@ -137,7 +137,7 @@ void uncheckAll(HMENU menu) {
 
 // Checks the first item whose text is text: font and palette items carry
 // bare names, without accelerator marks.
-void checkByText(HMENU menu, const char *text, bool ignoreCase) {
+bool checkByText(HMENU menu, const char *text, bool ignoreCase) {
     int n = GetMenuItemCount(menu);
     for (int i = 0; i < n; ++i) {
         char item[64] = {};
@@ -145,9 +145,10 @@ void checkByText(HMENU menu, const char *text, bool ignoreCase) {
             continue;
         if (ignoreCase ? strcasecmp(item, text) == 0 : strcmp(item, text) == 0) {
             CheckMenuItem(menu, (UINT)i, MF_BYPOSITION | MF_CHECKED);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void arrangeRule(HMENU menu, bool selection, int tool) {
@@ -207,7 +208,17 @@ void topMenuRules(const Shell &s, HMENU menu, int which) {
 void fontChecks(const Shell &s, HMENU menu) {
     char face[FACE_BYTES] = {};
     getCurrentFont(s.draw, face);
-    checkByText(menu, face, false);
+    if (checkByText(menu, face, false))
+        return;
+    // A face the font manager draws with another installed family (the one
+    // its configuration names for "Times", say) is not listed by its own
+    // name: the family that stands in for it carries the check mark, and the
+    // status bar goes on naming the face itself.
+    int weight = 400, italic = 0, styleBits = 0;
+    getCurrentStyle(s.draw, &weight, &italic, &styleBits);
+    char standIn[FACE_BYTES] = {};
+    if (face[0] && glvFaceStandIn(face, weight, italic, standIn))
+        checkByText(menu, standIn, true);
 }
 
 void styleChecks(const Shell &s, HMENU menu) {

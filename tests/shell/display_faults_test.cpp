@@ -3,6 +3,7 @@
 // equal a full repaint of the same state.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,3 +192,4 @@ TEST_F(GlyphsFollowTheTop, AfterRotateUndoRedoDoubleClickAndBold) {
 }
 
 }  // namespace
+

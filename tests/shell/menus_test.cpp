@@ -265,6 +265,21 @@ TEST_F(Menus, FontItemGivesTheSelectionItsFaceAndMovesTheCheckMark) {
         EXPECT_EQ(list[pick], f);
 }
 
+TEST_F(Menus, AFaceDrawnByAStandInChecksTheFamilyThatDrawsIt) {
+    // The default face "Times" is no installed family of its own name: the
+    // family the font manager draws it with carries the check mark.
+    char current[32];
+    getCurrentFont(draw_, current);
+    ASSERT_STREQ("Times", current);
+    char standIn[32] = {};
+    ASSERT_EQ(1, glvFaceStandIn("Times", 400, 0, standIn));
+    EXPECT_STRNE("Times", standIn) << "the machine maps Times to a family of another name";
+    std::vector<Item> items = open(fontMenu(), TYPE_FONT);
+    std::vector<UINT> marks = checks(items);
+    ASSERT_EQ(1u, marks.size()) << "one face is checked";
+    EXPECT_STRCASEEQ(standIn, find(items, marks[0])->text.c_str());
+}
+
 TEST_F(Menus, ViewCheckMarksFollowTheViewFlags) {
     struct Case {
         BYTE flags;
