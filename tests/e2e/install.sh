@@ -50,7 +50,8 @@ for f in "$doc" "$tmp/renamed-without-extension"; do
   [ "$t" = application/x-curvewise ] || fail "xdg-mime names $f as '$t'"
 done
 
-# The installed program starts and finds libglv.so beside itself.
+# The installed program starts and finds libglv.so beside itself (without it
+# the refusal box would stand instead of the titled window).
 export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
@@ -65,7 +66,6 @@ pid=$!
 ok=""
 for _ in $(seq 300); do
   xdotool search --name '^Curvewise - Untitled$' >/dev/null 2>&1 && { ok=1; break; }
-  xdotool search --name '^Korvo Curvewise$' >/dev/null 2>&1 && break
   sleep 0.1
 done
 kill $pid 2>/dev/null
