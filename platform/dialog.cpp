@@ -271,6 +271,14 @@ HWND makeDialog(HINSTANCE inst, const char *name, HWND owner, DLGPROC proc, LPAR
         if (std::strcmp(className(c), "button") == 0 && (it.style & 0x0F) == BS_DEFPUSHBUTTON)
             d->defId = it.id;
     }
+    // Group boxes are frames drawn behind the controls they hold.
+    cwGuardVoid([&] {
+        for (auto &m : made)
+            if (std::strcmp(className(m.first), "button") == 0 &&
+                (m.second->style & 0x0F) == BS_GROUPBOX)
+                if (CWWindow *g = cwWindow(m.first))
+                    g->frame->lower();
+    });
     // A static's "&" names the control after it, as its mnemonic does.
     cwGuardVoid([&] {
         for (size_t i = 0; i + 1 < made.size(); ++i) {
@@ -298,6 +306,26 @@ HWND makeDialog(HINSTANCE inst, const char *name, HWND owner, DLGPROC proc, LPAR
     if (tb().onInit)
         tb().onInit(dlg);
     return IsWindow(dlg) ? dlg : nullptr;
+}
+
+// Shows a dialog keeping the selection of the control that has the focus: the
+// toolkit's edit drops it as its window comes up.
+void showDialog(HWND dlg) {
+    HWND f = GetFocus();
+    const char *cls = f && isChildOf(dlg, f) ? className(f) : "";
+    UINT get = 0, set = 0;
+    if (std::strcmp(cls, "edit") == 0) {
+        get = EM_GETSEL;
+        set = EM_SETSEL;
+    } else if (std::strcmp(cls, "combobox") == 0) {
+        get = CB_GETEDITSEL;
+        set = CB_SETEDITSEL;
+    }
+    LRESULT sel = get ? SendMessage(f, get, 0, 0) : 0;
+    ShowWindow(dlg, SW_SHOW);
+    cwProcessQtEvents(false);
+    if (get && IsWindow(f) && GetFocus() == f)
+        SendMessage(f, set, 0, sel);
 }
 
 void forget(HWND dlg) {
@@ -430,8 +458,9 @@ LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         } else {
             HWND to = d->lastFocus && IsWindow(d->lastFocus) ? d->lastFocus : firstTabStop(dlg);
             HWND f = GetFocus();
+            // Coming back, the focus returns to its control (an edit's text selected).
             if (to && !(f && isChildOf(dlg, f)))
-                SetFocus(to);
+                focusControl(dlg, to);
         }
         return 0;
     case WM_SETFOCUS: {
@@ -452,7 +481,7 @@ HWND CreateDialogParam(HINSTANCE inst, const char *name, HWND owner, DLGPROC pro
         return nullptr;
     const CWDialogResource *t = cwFindDialogResource(name);
     if (t && (t->style & WS_VISIBLE))
-        ShowWindow(dlg, SW_SHOW);
+        showDialog(dlg);
     return IsWindow(dlg) ? dlg : nullptr;
 }
 
@@ -470,7 +499,7 @@ int DialogBoxParam(HINSTANCE inst, const char *name, HWND owner, DLGPROC proc, L
         EnableWindow(owner, FALSE);
     DialogData *d = dataOf(dlg);
     if (d && !d->ended)
-        ShowWindow(dlg, SW_SHOW);
+        showDialog(dlg);
     bool quit = false;
     int quitCode = 0;
     while ((d = dataOf(dlg)) != nullptr && !d->ended) {

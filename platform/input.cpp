@@ -277,8 +277,24 @@ void cwFocusChangedByQt(HWND now) {
 
 void cwActivatedByQt(HWND top, bool active) {
     InputState &s = in();
-    if (!cwWindow(top))
+    CWWindow *tw = cwWindow(top);
+    if (!tw)
         return;
+    if (active && (tw->style & WS_DISABLED)) {
+        // A window disabled under a dialog is never the active one: the newest
+        // shown window it owns takes the activation instead.
+        HWND owned = nullptr;
+        for (HWND h : cwAllWindows()) {
+            CWWindow *o = cwWindow(h);
+            if (o && !(o->style & WS_CHILD) && o->parent == top && cwReallyVisible(o) &&
+                !(o->style & WS_DISABLED))
+                owned = h;
+        }
+        if (owned && owned != s.active)
+            if (CWWindow *o = cwWindow(owned))
+                cwGuardVoid([&] { o->frame->activateWindow(); });
+        return;
+    }
     if (active) {
         if (s.active == top)
             return;

@@ -90,11 +90,15 @@ void showSel(ListBox &lb) {
     if (!lb.list)
         return;
     QSignalBlocker block(lb.list);
-    lb.list->setCurrentRow(lb.sel);
-    if (lb.sel < 0)
+    QSignalBlocker blockSelection(lb.list->selectionModel());
+    if (lb.sel < 0) {
         lb.list->clearSelection();
-    else
+        lb.list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+    } else {
+        lb.list->setCurrentRow(lb.sel, QItemSelectionModel::ClearAndSelect);
         lb.list->scrollToItem(lb.list->item(lb.sel));
+    }
+    lb.list->viewport()->update();
 }
 
 void faceInsert(ListBox &lb, int at) {
@@ -132,9 +136,15 @@ void makeFace(HWND hwnd, CWWindow *w, ListBox *lb) {
                                                             : Qt::ScrollBarAlwaysOff);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lb->list = list;
-    QObject::connect(list, &QListWidget::currentRowChanged, list, [hwnd](int row) {
+    // The selection, not the current row, is the list box's: the toolkit moves
+    // the current row to the first item when an empty list gets the focus.
+    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [hwnd, list] {
         ListBox *d = dataOf(hwnd);
-        if (!d || row == d->sel)
+        if (!d)
+            return;
+        QList<QListWidgetItem *> picked = list->selectedItems();
+        int row = picked.isEmpty() ? -1 : list->row(picked.first());
+        if (row == d->sel)
             return;
         d->sel = row;
         notify(hwnd, LBN_SELCHANGE);

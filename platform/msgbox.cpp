@@ -79,7 +79,12 @@ int showBox(HWND owner, const char *text, const char *caption, UINT style) {
         box.setEscapeButton(qtButton(answers[0]));
     box.setWindowModality((style & (MB_SYSTEMMODAL | MB_TASKMODAL)) || !w ? Qt::ApplicationModal
                                                                           : Qt::WindowModal);
+    HWND before = GetActiveWindow();
     box.exec();
+    // The window that was active gets the keyboard back, also where no window
+    // manager hands it on (a dialog waiting for the answer).
+    if (CWWindow *b = cwWindow(before))
+        b->frame->activateWindow();
     QAbstractButton *clicked = box.clickedButton();
     for (int a : answers)
         if (clicked && clicked == box.button(qtButton(a)))

@@ -84,13 +84,21 @@ void drawLogo(HWND box, int id, const char *name) {
 
 bool shiftDown() { return GetAsyncKeyState(VK_SHIFT) < 0; }
 
+// Keys pressed while the box shows; a release of any other key (the Return that
+// chose the menu item) is not the user's answer to the box.
+bool gPressed[256];
+
 bool isKeyMessage(const MSG &m) {
     switch (m.message) {
     case WM_KEYDOWN:
-    case WM_KEYUP:
     case WM_SYSKEYDOWN:
+        if (m.wParam == VK_SHIFT)
+            return false;
+        gPressed[m.wParam & 0xFF] = true;
+        return true;
+    case WM_KEYUP:
     case WM_SYSKEYUP:
-        return m.wParam != VK_SHIFT;
+        return m.wParam != VK_SHIFT && gPressed[m.wParam & 0xFF];
     case WM_CHAR:
     case WM_SYSCHAR:
         return true;
@@ -201,6 +209,7 @@ int doAbout(HWND mainWindow, MainED *ed, int startup) {
     FARPROC tickProc = MakeProcInstance((FARPROC)aboutTickFunc, inst);
     FARPROC keyProc = MakeProcInstance((FARPROC)KeyboardProc, inst);
     gAbout = About{};
+    memset(gPressed, 0, sizeof gPressed);
     gAbout.running = true;
     gAbout.startup = startup != 0;
     gAbout.main = mainWindow;

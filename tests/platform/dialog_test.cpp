@@ -314,6 +314,23 @@ TEST_F(DialogTest, ListBoxInADialogShowsItsStringsAndReportsKeyboardAndDoubleCli
     }
 }
 
+TEST_F(DialogTest, ListBoxWithoutASelectionKeepsNoneWhenItGetsTheFocus) {
+    int sel = 0;
+    run({[&](HWND dlg) {
+             HWND lb = GetDlgItem(dlg, ID_LIST);
+             SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "Times");
+             SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "Courier");
+             typeKey(Qt::Key_Tab, "\t");
+         },
+         [&](HWND dlg) {
+             EXPECT_EQ(GetFocus(), GetDlgItem(dlg, ID_LIST));
+             sel = (int)SendDlgItemMessage(dlg, ID_LIST, LB_GETCURSEL, 0, 0);
+             EndDialog(dlg, 0);
+         }});
+    EXPECT_EQ(sel, LB_ERR);
+    EXPECT_EQ(countNotes(WM_COMMAND, ID_LIST, LBN_SELCHANGE), 0);
+}
+
 TEST_F(DialogTest, SortedComboBoxAnswersItsMessagesAndReportsSelectionAndTyping) {
     run({[&](HWND dlg) {
              HWND cb = GetDlgItem(dlg, ID_COMBO);
