@@ -284,6 +284,12 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent *e) override { setHover(cellAt(e->position().toPoint()), true); }
     void leaveEvent(QEvent *) override { setHover(-1, true); }
+    // Taken here, so that the menu itself does not treat it as a click beside
+    // its items and the release comes back to this widget.
+    void mousePressEvent(QMouseEvent *e) override {
+        setHover(cellAt(e->position().toPoint()), true);
+        e->accept();
+    }
     void mouseReleaseEvent(QMouseEvent *e) override {
         int c = cellAt(e->position().toPoint());
         if (c >= 0)
