@@ -120,7 +120,16 @@ undone=$(dark 05-undone 320 80 $fx $((fy - 40)))
 more "$(awk -v b="$before" 'BEGIN { print b + 0.005 }')" "$undone" ||
   fail "undo left the stroke (before $before, drawn $drawn, after undo $undone)"
 
+# The document was changed: the close question is answered No.
 xdotool key ctrl+x
+for _ in $(seq 50); do
+  q=$(xdotool search --onlyvisible --name '^Korvo Curvewise$' 2>/dev/null | tail -1)
+  [ -n "$q" ] && break
+  sleep 0.1
+done
+[ -n "$q" ] || fail "closing a changed document did not ask"
+sleep 0.3
+xdotool key alt+n
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "Ctrl+X did not close the program"
 echo "e2e interact: ok"
