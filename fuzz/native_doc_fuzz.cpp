@@ -104,14 +104,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int count = elementCount();
     if (ok) {
         check(expected > 0 && count == expected, "the document does not hold the elements read");
-        // what was read writes out whole and reads back to as many elements
+    }
+    if (ok && !pasting) {
+        // what was opened writes out whole and reads back to as many elements
+        // (a paste moves the elements, which may take them past what a file may hold)
         HDC rec = CreateMetaFile(nullptr);
         RECT canvas{0, 0, 1584, 1584};
         check(writeNativeRecords(gDraw, rec, &canvas, 0) && cwrecord::cwEnd(rec), "saving refused a record");
         HMETAFILE back = CloseMetaFile(rec);
         check(back && cwCountNativeElements(back) == count, "the saved document reads back differently");
         DeleteMetaFile(back);
-    } else {
+    } else if (!ok) {
         check(count == 0, "a refused file left elements behind");
         check(cwHookMessageBoxes().size() == 1, "a refused file was not reported once");
     }

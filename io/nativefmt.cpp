@@ -26,11 +26,14 @@ const int kCanvas = 1584;  // points, both ways
 
 // Bounds the reader holds a document to, so that everything the program later
 // derives from a path (its top and descender paths, lengths, the differences of
-// their points) stays well inside what a Fixed holds: node points within one
-// canvas beyond each edge, control vectors, a descent no deeper than the ascent
-// and a path whose control polygon is shorter than kMaxPathLength. Text
-// attributes keep the ranges the program itself keeps.
-const Fixed kMinPoint = -(kCanvas << 16), kMaxPoint = (2 * kCanvas) << 16;
+// their points) stays inside what a Fixed holds: node points within two
+// canvases beyond each edge (room for anything pasted or moved off the canvas),
+// a descent no deeper than the ascent (the descender then lies no farther from
+// the baseline than the top path: within 7920 * sqrt(2) points, so any two of
+// its points differ by less than 32768), bounded control vectors, and a path
+// whose control polygon is shorter than kMaxPathLength. Text attributes keep
+// the ranges the program itself keeps.
+const Fixed kMinPoint = -((2 * kCanvas) << 16), kMaxPoint = (3 * kCanvas) << 16;
 const Fixed kMaxVector = 4096 << 16;
 const double kMaxPathLength = 16000.0;  // points
 const double kMaxTextRun = 30000.0;     // points

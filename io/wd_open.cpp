@@ -14,6 +14,7 @@
 #include "platform/kernel.h"
 #include "platform/metafile.h"
 #include "platform/user.h"
+#include "shell/dlg_mgr.h"
 #include "view/toolbox.h"
 
 namespace {
@@ -218,17 +219,26 @@ int runFileDialog(HWND mainWindow, UINT command) {
             return 0;
         ed->dialogCommand = (WORD)command;
     }
-    if (!fileChooser || !fileChooser(mainWindow, command, path, sizeof path, type))
-        return 0;
-    path[sizeof path - 1] = 0;
-    type[3] = 0;
-    {
+    if (fileChooser) {
+        if (!fileChooser(mainWindow, command, path, sizeof path, type))
+            return 0;
+        path[sizeof path - 1] = 0;
+        type[3] = 0;
         MainEDLock ed(mainWindow);
         if (!ed)
             return 0;
         strcpy(ed->workPath, path);
+        memcpy(ed->fileTypeWord, type, 4);
+    } else {
+        MainEDLock ed(mainWindow);
+        if (!ed || !doDialog(command, mainWindow, ed.get()))
+            return 0;
+    }
+    {
         // Saving for the close question keeps the document: always natively.
-        memcpy(ed->fileTypeWord, command == 4099 ? "CWL" : type, 4);
+        MainEDLock ed(mainWindow);
+        if (command == 4099)
+            memcpy(ed->fileTypeWord, "CWL", 4);
     }
     return command == 4098 ? bdActionOpen(mainWindow) : bdActionSaveas(mainWindow);
 }

@@ -1,7 +1,9 @@
 // Files by handle, and the replace-by-rename that keeps a saved file whole.
 #include "platform/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,6 +179,50 @@ int cwFileInfo(const char *path, long long *size, long long *mtime) {
     if (mtime)
         *mtime = (long long)st.st_mtime;
     return 1;
+}
+
+int cwListFolder(const char *folder, int (*fn)(const char *name, int isFolder, void *data),
+                 void *data) {
+    if (!folder || !fn)
+        return -1;
+    DIR *d = opendir(*folder ? folder : ".");
+    if (!d)
+        return -1;
+    int count = 0;
+    std::string base = folder;
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    while (struct dirent *e = readdir(d)) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, ".."))
+            continue;
+        bool isFolder = e->d_type == DT_DIR;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN)
+            isFolder = cwPathKind((base + e->d_name).c_str()) == 2;
+        count++;
+        if (!fn(e->d_name, isFolder, data))
+            break;
+    }
+    closedir(d);
+    return count;
+}
+
+int cwCurrentFolder(char *out, int size) {
+    if (!out || size <= 0 || !getcwd(out, (size_t)size)) {
+        if (out && size > 0)
+            out[0] = 0;
+        return 0;
+    }
+    return 1;
+}
+
+const char *cwHomeFolder(void) {
+    const char *home = getenv("HOME");
+    if (home && *home == '/')
+        return home;
+    if (struct passwd *pw = getpwuid(getuid()))
+        if (pw->pw_dir && *pw->pw_dir == '/')
+            return pw->pw_dir;
+    return "/";
 }
 
 void cwHookFailFileWrite(int nth) {

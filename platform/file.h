@@ -44,6 +44,17 @@ int cwPathKind(const char *path);
 // Size in bytes and modification time (seconds since 1970) of a file; 0 when unknown.
 int cwFileInfo(const char *path, long long *size, long long *mtime);
 
+// ---- folders ----
+// Calls fn for every entry of folder except "." and "..": its name and whether
+// it is a folder (a link to a folder counts as one). fn answers 0 to stop.
+// Answers the number of entries given, -1 when the folder cannot be read.
+int cwListFolder(const char *folder, int (*fn)(const char *name, int isFolder, void *data),
+                 void *data);
+// The process's working folder into out; 0 when it cannot be had or does not fit.
+int cwCurrentFolder(char *out, int size);
+// The user's home folder ($HOME, else the password entry's, else "/").
+const char *cwHomeFolder(void);
+
 // ---- test hooks ----
 // The nth write point from now fails (1 = the next one); 0 turns it off.
 void cwHookFailFileWrite(int nth);

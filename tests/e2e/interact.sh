@@ -120,15 +120,16 @@ undone=$(dark 05-undone 320 80 $fx $((fy - 40)))
 more "$(awk -v b="$before" 'BEGIN { print b + 0.005 }')" "$undone" ||
   fail "undo left the stroke (before $before, drawn $drawn, after undo $undone)"
 
+# The document was changed: the close question is answered No.
 xdotool key ctrl+x
-# The document has changed: the close question comes first, and No leaves without saving.
 for _ in $(seq 50); do
-  box=$(xdotool search --name '^Korvo Curvewise$' 2>/dev/null | head -1)
-  [ -n "$box" ] && break
+  q=$(xdotool search --onlyvisible --name '^Korvo Curvewise$' 2>/dev/null | tail -1)
+  [ -n "$q" ] && break
   sleep 0.1
 done
-[ -n "$box" ] || fail "closing a changed document asked nothing"
-xdotool windowactivate --sync "$box" 2>/dev/null; xdotool key --window "$box" n
+[ -n "$q" ] || fail "closing a changed document did not ask"
+sleep 0.3
+xdotool key alt+n
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "Ctrl+X did not close the program"
 echo "e2e interact: ok"

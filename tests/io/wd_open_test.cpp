@@ -435,6 +435,35 @@ TEST_F(FileCommands, LargeDocumentsOpenAndSave) {
     }
 }
 
+// Memory running out at any allocation of an open leaves either the whole
+// document or an empty untitled one, never a part, and nothing allocated behind.
+TEST_F(FileCommands, OpenSurvivesMemoryRunningOutAtEveryAllocation) {
+    std::string path = dir_ + "/two.cwl";
+    writeFile(path, sampleDocument());
+    DWORD blocks = cwGlobalBlockCount();
+    int opened = 0;
+    for (int nth = 1; nth <= 400 && opened < 3; nth++) {
+        cwHookClearMessageBoxes();
+        choices = {{path}};
+        cwHookFailAllocation(nth);
+        command(CMD_OPEN);
+        cwHookFailAllocation(0);
+        int n = elements();
+        EXPECT_TRUE(n == 0 || n == 2) << nth;
+        if (n == 2) {
+            opened++;
+            EXPECT_EQ(docPath(), path);
+        } else {
+            EXPECT_EQ(docPath(), "") << nth;
+            EXPECT_FALSE(texts().empty()) << nth;  // "Out of memory." at least
+        }
+        command(CMD_NEW);
+        EXPECT_EQ(cwGlobalBlockCount(), blocks) << nth;
+        expectNothingLocked();
+    }
+    EXPECT_EQ(opened, 3);  // past the last allocation the open goes through
+}
+
 TEST_F(FileCommands, AFailedSaveLeavesThePreviousFileAtEveryWritePoint) {
     std::string path = savedDocument();
     Bytes before = readFile(path);

@@ -107,6 +107,7 @@ TEST(ElementsInTheWindow, OutlinesNodesAndHandlesShowAtOneAndTwoHundredPercent) 
     cwHookSaveWindowImage(draw, (shots + "elements-200.png").c_str());
     EXPECT_GT(darkPixelsIn(draw, 630, 640, 910, 710), 400);
 
+    shelltest::discardChanges(main);
     SendMessage(main, WM_CLOSE, 0, 0);
     cwHookPump();
     shelltest::unregisterProgramClasses();

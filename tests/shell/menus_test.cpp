@@ -67,6 +67,7 @@ protected:
                 MainEDLock ed(main_);
                 ed->viewFlags = savedView_;
             }
+            shelltest::discardChanges(main_);
             SendMessage(main_, WM_CLOSE, 0, 0);
         }
         cwHookPump();

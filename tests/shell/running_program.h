@@ -22,6 +22,14 @@ inline void unregisterProgramClasses() {
         UnregisterClass(c, cwProgramInstance());
 }
 
+// A test's document is not kept: closing the program then asks nothing (the
+// close question would wait for an answer in the file dialog).
+inline void discardChanges(HWND mainWindow) {
+    MainEDLock ed(mainWindow);
+    if (ed)
+        ed->docFlags &= (BYTE)~DOC_CHANGED;
+}
+
 class RunningProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,12 +47,7 @@ protected:
     }
     void TearDown() override {
         if (main_ && IsWindow(main_)) {
-            // A test's document is not kept: closing must not stop at the save question.
-            {
-                MainEDLock ed(main_);
-                if (ed)
-                    ed->docFlags &= (BYTE)~DOC_CHANGED;
-            }
+            discardChanges(main_);
             SendMessage(main_, WM_CLOSE, 0, 0);
         }
         cwHookPump();

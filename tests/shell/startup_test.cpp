@@ -136,6 +136,7 @@ TEST_F(StartupTest, StartsRunsAndClosesWritingTheSettings) {
     EXPECT_EQ(client.right - (vw - 1), d.right - d.left);
 
     // Closing writes the settings, frees the record and ends the loop.
+    shelltest::discardChanges(main_);
     SendMessage(main_, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(main_));
     EXPECT_FALSE(IsWindow(draw));

@@ -56,6 +56,7 @@ protected:
         system(("mkdir -p '" + shots_ + "'").c_str());
     }
     void TearDown() override {
+        shelltest::discardChanges(main_);
         SendMessage(main_, WM_CLOSE, 0, 0);
         cwHookPump();
         shelltest::unregisterProgramClasses();
