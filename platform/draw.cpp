@@ -340,16 +340,7 @@ BOOL PolyPolygon(HDC dc, const POINT *pts, const int *counts, int polygons) {
         total += counts[k];
     }
     std::vector<POINT> dev = toDevice(d, pts, total);
-    CWBrushSource brush = cwBrushSource(d, brushOf(d));
-    if (!brush.hollow) {
-        CWMask m;
-        m.init(boundsOf(dev, 0) & cwDrawableBox(d));
-        if (!m.empty()) {
-            cwPolygonSpans(dev.data(), counts, polygons, d->s.fillMode, m.box,
-                           [&](int y, int x0, int x1) { m.span(y, x0, x1); });
-            cwPaintMaskBrush(d, m, brush, d->s.rop2);
-        }
-    }
+    cwFillPolyPolygon(d, pts, counts, polygons, total, dev);
     size_t at = 0;
     for (int k = 0; k < polygons; k++) {
         std::vector<POINT> ring(dev.begin() + (long)at, dev.begin() + (long)at + counts[k]);

@@ -169,6 +169,12 @@ int SetROP2(HDC dc, int rop);
 int GetROP2(HDC dc);
 int SetPolyFillMode(HDC dc, int mode);
 int GetPolyFillMode(HDC dc);
+// Smooth fills: while on, Polygon and PolyPolygon with a solid brush and
+// R2_COPYPEN on a colour target blend their edge pixels by how much of each
+// pixel the shape covers (vertices keep their fraction of a device pixel).
+// Every other raster operation, pens and monochrome targets stay exact.
+// Kept by SaveDC. Answers the previous setting.
+BOOL cwSetSmoothFill(HDC dc, BOOL on);
 int SetBkMode(HDC dc, int mode);
 COLORREF SetBkColor(HDC dc, COLORREF c);
 COLORREF SetTextColor(HDC dc, COLORREF c);

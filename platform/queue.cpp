@@ -17,6 +17,7 @@
 
 #include "platform/gdi.h"
 #include "platform/hooks.h"
+#include "platform/internal.h"
 #include "platform/window_internal.h"
 
 namespace {
@@ -258,6 +259,7 @@ void cwPurgeWindow(HWND hwnd) {
 void cwProcessQtEvents(bool wait) {
     if (!QCoreApplication::instance())
         return;
+    cwFlushWindowImages();
     cwGuardVoid([&] {
         QEventLoop::ProcessEventsFlags f = QEventLoop::AllEvents;
         if (wait)

@@ -1,0 +1,455 @@
+// Polygon filling: the exact scan conversion that regions and fills share, and
+// the smooth fill of solid copies.
+//
+// Both walk the rows with an active-edge list (edges sorted by their top row;
+// a row looks only at the edges that span it) and write spans straight into the
+// rows of the target image, cut by the DC's drawable region band by band.
+//
+// The smooth fill works in 1/256 of a device pixel. Every row is computed from
+// the edges alone, with whole numbers: the coverage of a pixel does not depend
+// on the clip or on which rows are drawn, so a repaint of part of a window
+// gives the same pixels as a repaint of all of it.
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/gdi_internal.h"
+
+namespace {
+
+// ceil(n / d) for d > 0
+int64_t ceilDiv(int64_t n, int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
+// floor(n / d) for d > 0
+int64_t floorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+
+struct Edge {
+    int64_t x0, y0, x1, y1;  // y0 < y1
+    int dir;                 // +1 drawn downward, -1 upward
+};
+
+// Edges of the polygons, each closed; horizontal ones are left out.
+void collectEdges(const POINT *pts, const int *counts, int polygons, std::vector<Edge> &edges,
+                  int64_t &ymin, int64_t &ymax) {
+    edges.clear();
+    ymin = INT64_MAX, ymax = INT64_MIN;
+    const POINT *p = pts;
+    for (int k = 0; k < polygons; k++) {
+        int n = counts[k];
+        for (int i = 0; i < n; i++) {
+            const POINT &a = p[i], &b = p[(i + 1) % n];
+            ymin = std::min<int64_t>(ymin, a.y);
+            ymax = std::max<int64_t>(ymax, a.y);
+            if (a.y == b.y)
+                continue;
+            if (b.y > a.y)
+                edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
+            else
+                edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
+        }
+        p += n;
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
+}
+
+// The drawable region of a DC as x intervals row by row. Rows must be asked
+// for in increasing order (the bands of a region are sorted top to bottom).
+class RowClip {
+public:
+    explicit RowClip(const QRegion &r) : rects_(r.begin(), r.end()) {}
+    // Calls fn(x0, x1) for the drawable pixels x0..x1-1 of row y within [a, b).
+    template <typename F>
+    void each(int y, int a, int b, F fn) {
+        while (band_ < rects_.size() && rects_[band_].bottom() < y)
+            ++band_;
+        for (size_t i = band_; i < rects_.size() && rects_[i].top() <= y; ++i) {
+            const QRect &r = rects_[i];
+            if (r.bottom() < y)
+                continue;
+            int x0 = std::max(a, r.left()), x1 = std::min(b, r.right() + 1);
+            if (x0 < x1)
+                fn(x0, x1);
+        }
+    }
+    bool empty() const { return rects_.empty(); }
+
+private:
+    std::vector<QRect> rects_;
+    size_t band_ = 0;
+};
+
+// Notes the box of what was written, for the window's dirty box.
+struct Touched {
+    int l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+    void add(int y, int x0, int x1) {
+        l = std::min(l, x0), r = std::max(r, x1 - 1), t = std::min(t, y), b = std::max(b, y);
+    }
+    QRect rect() const { return l > r ? QRect() : QRect(QPoint(l, t), QPoint(r, b)); }
+};
+
+inline uint32_t blend(uint32_t src, uint32_t dst, unsigned a) {
+    // a of 255: the brush; 0: the pixel as it was; rounded to nearest per channel
+    unsigned na = 255 - a;
+    uint32_t out = 0;
+    for (int s = 0; s < 24; s += 8) {
+        unsigned v = ((src >> s) & 0xFF) * a + ((dst >> s) & 0xFF) * na;
+        out |= (uint32_t)((v + 127) / 255) << s;
+    }
+    return out;
+}
+
+// ---- smooth fill ----
+
+enum { kShift = 8, kOne = 1 << kShift };
+const int64_t kFull = 2 * kOne * kOne;  // a pixel's whole coverage in the units of cell values
+const int64_t kLimit = (int64_t)1 << 36;  // 1/256 pixels: farther points are pulled in
+
+struct Cell {
+    int64_t cover = 0;  // sum of the signed heights of the edge pieces in the cell
+    int64_t area = 0;   // sum of height times twice the pieces' mean x offset in the cell
+};
+
+class SmoothFiller {
+public:
+    SmoothFiller(int width, int fillMode) : width_(width), nonZero_(fillMode == WINDING) {
+        cells_.assign((size_t)width + 2, Cell());  // cell -1 gathers what lies left of the image
+    }
+
+    // Adds the part of edge e inside row r.
+    void addEdgeRow(const Edge &e, int64_t r) {
+        int64_t top = std::max(e.y0, r * kOne), bottom = std::min(e.y1, (r + 1) * kOne);
+        if (top >= bottom)
+            return;
+        int64_t dy = e.y1 - e.y0, dx = e.x1 - e.x0;
+        int64_t xa = e.x0 + floorDiv((top - e.y0) * dx, dy);
+        int64_t xb = e.x0 + floorDiv((bottom - e.y0) * dx, dy);
+        addPiece(xa, top, xb, bottom, e.dir);
+    }
+
+    // Writes row y into `row` (pixels of the image) where clip lets it, and
+    // clears the cells for the next row.
+    template <typename Clip>
+    void flushRow(int y, uint32_t *row, uint32_t rgb, Clip &clip, Touched &touched) {
+        if (lo_ > hi_)
+            return;
+        alpha_.assign((size_t)(hi_ - lo_ + 1), 0);
+        int64_t acc = 0;
+        int last = hi_;
+        for (int c = lo_; c <= hi_; ++c) {
+            Cell &cell = cells_[(size_t)(c + 1)];
+            int64_t v = 2 * kOne * (acc + cell.cover) - cell.area;
+            acc += cell.cover;
+            cell = Cell();
+            alpha_[(size_t)(c - lo_)] = alphaOf(v);
+        }
+        // Pieces right of the image were dropped: what they would have closed stays open.
+        const uint8_t tail = alphaOf(2 * kOne * acc);
+        const int lo = lo_;
+        int from = std::max(lo, 0), to = tail ? width_ : std::min(last + 1, width_);
+        lo_ = INT32_MAX, hi_ = INT32_MIN;
+        if (from >= to)
+            return;
+        clip.each(y, from, to, [&](int x0, int x1) {
+            bool any = false;
+            for (int x = x0; x < x1; ++x) {
+                unsigned a = x <= last ? alpha_[(size_t)(x - lo)] : tail;
+                if (!a)
+                    continue;
+                any = true;
+                row[x] = 0xFF000000u | (a == 255 ? rgb : blend(rgb, row[x] & 0xFFFFFF, a));
+            }
+            if (any)
+                touched.add(y, x0, x1);
+        });
+    }
+
+private:
+    uint8_t alphaOf(int64_t v) const {
+        v = v < 0 ? -v : v;
+        if (nonZero_) {
+            if (v > kFull)
+                v = kFull;
+        } else {
+            v %= 2 * kFull;
+            if (v > kFull)
+                v = 2 * kFull - v;
+        }
+        return (uint8_t)((v * 255 + kFull / 2) / kFull);
+    }
+
+    void touch(int c) {
+        lo_ = std::min(lo_, c);
+        hi_ = std::max(hi_, c);
+    }
+
+    void addCell(int c, int64_t xa, int64_t ya, int64_t xb, int64_t yb, int dir) {
+        int64_t h = (yb - ya) * dir;
+        if (!h)
+            return;
+        Cell &cell = cells_[(size_t)(c + 1)];
+        cell.cover += h;
+        if (c >= 0)
+            cell.area += h * (xa + xb - 2 * (int64_t)c * kOne);
+        touch(c);
+    }
+
+    // x at height y on the piece from (xa, ya) to (xb, yb), and the reverse.
+    static int64_t yAt(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t x) {
+        return ya + floorDiv((x - xa) * (yb - ya), xb - xa);
+    }
+
+    // A piece of an edge within one row, ya < yb.
+    void addPiece(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int dir) {
+        const int64_t left = 0, right = (int64_t)width_ * kOne;
+        if (xa < left && xb < left) {
+            addCell(-1, xa, ya, xb, yb, dir);
+            return;
+        }
+        if (xa >= right && xb >= right)
+            return;
+        // Cut at the image's left and right edges: left of it only the height
+        // counts; right of it nothing.
+        if (xa != xb && (std::min(xa, xb) < left || std::max(xa, xb) > right)) {
+            int64_t cuts[2] = {left, right};
+            int64_t pxa = xa, pya = ya;
+            bool rightward = xb > xa;
+            for (int i = 0; i < 2; ++i) {
+                int64_t cx = rightward ? cuts[i] : cuts[1 - i];
+                if ((rightward && cx > pxa && cx < xb) || (!rightward && cx < pxa && cx > xb)) {
+                    int64_t cy = yAt(xa, ya, xb, yb, cx);
+                    walk(pxa, pya, cx, cy, dir);
+                    pxa = cx, pya = cy;
+                }
+            }
+            walk(pxa, pya, xb, yb, dir);
+            return;
+        }
+        walk(xa, ya, xb, yb, dir);
+    }
+
+    // Splits the piece at the cell borders it crosses.
+    void walk(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int dir) {
+        if (ya == yb)
+            return;
+        const int64_t right = (int64_t)width_ * kOne;
+        int64_t mid = (xa + xb) >> 1;
+        if (mid < 0) {
+            addCell(-1, xa, ya, xb, yb, dir);
+            return;
+        }
+        if (mid >= right)
+            return;
+        int64_t ca = floorDiv(xa, kOne), cb = floorDiv(xb, kOne);
+        // A piece that ends exactly on a border belongs to the cell it came through.
+        if (xb > xa && xb == cb * kOne)
+            --cb;
+        if (xa > xb && xa == ca * kOne)
+            --ca;
+        if (ca == cb) {
+            addCell((int)ca, xa, ya, xb, yb, dir);
+            return;
+        }
+        int64_t px = xa, py = ya;
+        if (cb > ca) {
+            for (int64_t c = ca; c < cb; ++c) {
+                int64_t bx = (c + 1) * kOne, by = yAt(xa, ya, xb, yb, bx);
+                addCell((int)c, px, py, bx, by, dir);
+                px = bx, py = by;
+            }
+        } else {
+            for (int64_t c = ca; c > cb; --c) {
+                int64_t bx = c * kOne, by = yAt(xa, ya, xb, yb, bx);
+                addCell((int)c, px, py, bx, by, dir);
+                px = bx, py = by;
+            }
+        }
+        addCell((int)cb, px, py, xb, yb, dir);
+    }
+
+    int width_;
+    bool nonZero_;
+    std::vector<Cell> cells_;
+    std::vector<uint8_t> alpha_;
+    int lo_ = INT32_MAX, hi_ = INT32_MIN;
+};
+
+int64_t mulDivRound(int64_t a, int64_t b, int64_t c) {
+    int64_t n = a * b;
+    bool neg = (n < 0) != (c < 0);
+    int64_t an = n < 0 ? -n : n, ac = c < 0 ? -c : c;
+    int64_t q = (an + ac / 2) / ac;
+    return neg ? -q : q;
+}
+
+int64_t clampLimit(int64_t v) { return v > kLimit ? kLimit : v < -kLimit ? -kLimit : v; }
+
+struct POINT64 {
+    int64_t x, y;
+};
+
+// Logical to device in 1/256 pixels: the mapping of cwToDevice without its rounding.
+POINT64 subPixel(const CWDCState &s, int x, int y) {
+    int wx = s.wExt.cx ? s.wExt.cx : 1, wy = s.wExt.cy ? s.wExt.cy : 1;
+    int64_t dx = mulDivRound(((int64_t)x - s.wOrg.x) * kOne, s.vExt.cx, wx) + (int64_t)s.vOrg.x * kOne;
+    int64_t dy = mulDivRound(((int64_t)y - s.wOrg.y) * kOne, s.vExt.cy, wy) + (int64_t)s.vOrg.y * kOne;
+    return POINT64{clampLimit(dx), clampLimit(dy)};
+}
+
+bool smoothApplies(CWDC *d, CWBrush *b) {
+    return d->s.smoothFill && d->s.rop2 == R2_COPYPEN && b && b->lb.lbStyle == BS_SOLID &&
+           !cwTargetMono(d);
+}
+
+void smoothFill(CWDC *d, const POINT *pts, const int *counts, int polygons, int total, uint32_t rgb) {
+    QImage *img = cwTargetImage(d);
+    QRect box = cwDrawableBox(d);
+    if (!img || box.isEmpty())
+        return;
+    std::vector<Edge> edges;
+    edges.reserve((size_t)total);
+    int64_t ymin = INT64_MAX, ymax = INT64_MIN;
+    const POINT *p = pts;
+    for (int k = 0; k < polygons; k++) {
+        int n = counts[k];
+        POINT64 first = subPixel(d->s, p[0].x, p[0].y), a = first;
+        for (int i = 0; i < n; i++) {
+            POINT64 b = i + 1 < n ? subPixel(d->s, p[i + 1].x, p[i + 1].y) : first;
+            ymin = std::min(ymin, a.y);
+            ymax = std::max(ymax, a.y);
+            if (a.y < b.y)
+                edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
+            else if (a.y > b.y)
+                edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
+            a = b;
+        }
+        p += n;
+    }
+    if (edges.empty())
+        return;
+    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
+    int64_t r0 = std::max<int64_t>(floorDiv(ymin, kOne), box.top());
+    int64_t r1 = std::min<int64_t>(floorDiv(ymax - 1, kOne), box.bottom());
+    if (r0 > r1)
+        return;
+    RowClip clip(cwDrawableRegion(d));
+    SmoothFiller filler(img->width(), d->s.fillMode);
+    Touched touched;
+    std::vector<const Edge *> active;
+    size_t next = 0;
+    for (int64_t r = r0; r <= r1; ++r) {
+        const int64_t rowTop = r * kOne, rowBottom = rowTop + kOne;
+        while (next < edges.size() && edges[next].y0 < rowBottom)
+            active.push_back(&edges[next++]);
+        size_t keep = 0;
+        for (const Edge *e : active) {
+            if (e->y1 <= rowTop)
+                continue;
+            filler.addEdgeRow(*e, r);
+            active[keep++] = e;
+        }
+        active.resize(keep);
+        auto *row = reinterpret_cast<uint32_t *>(img->scanLine((int)r));
+        filler.flushRow((int)r, row, rgb, clip, touched);
+    }
+    cwNoteDrawn(d, touched.rect());
+}
+
+}  // namespace
+
+// ---- exact spans ----
+
+void cwPolygonSpans(const POINT *pts, const int *counts, int polygons, int fillMode,
+                    const QRect &limit, const CWSpanFn &out) {
+    if (!pts || !counts || polygons <= 0 || limit.isEmpty())
+        return;
+    for (int k = 0; k < polygons; k++)
+        if (counts[k] < 0)
+            return;
+    std::vector<Edge> edges;
+    int64_t ymin, ymax;
+    collectEdges(pts, counts, polygons, edges, ymin, ymax);
+    if (edges.empty())
+        return;
+    int64_t y0 = std::max<int64_t>(ymin, limit.top());
+    int64_t y1 = std::min<int64_t>(ymax - 1, limit.bottom());
+    std::vector<const Edge *> active;
+    std::vector<std::pair<int64_t, int>> cross;
+    size_t next = 0;
+    for (int64_t y = y0; y <= y1; y++) {
+        // An edge spans the row when the row's centre line lies strictly between its ends.
+        while (next < edges.size() && edges[next].y0 <= y)
+            active.push_back(&edges[next++]);
+        size_t keep = 0;
+        for (const Edge *e : active)
+            if (e->y1 > y)
+                active[keep++] = e;
+        active.resize(keep);
+        cross.clear();
+        int64_t yc2 = 2 * y + 1;  // twice the row's centre line
+        for (const Edge *e : active) {
+            // first pixel whose centre is at or right of the crossing:
+            // ceil(x - 0.5) with x = x0 + (yc - y0) * (x1 - x0) / (y1 - y0)
+            int64_t dy = e->y1 - e->y0;
+            int64_t num = 2 * e->x0 * dy + (yc2 - 2 * e->y0) * (e->x1 - e->x0) - dy;
+            cross.push_back({ceilDiv(num, 2 * dy), e->dir});
+        }
+        std::sort(cross.begin(), cross.end(),
+                  [](const std::pair<int64_t, int> &a, const std::pair<int64_t, int> &b) {
+                      return a.first < b.first;
+                  });
+        auto addSpan = [&](int64_t a, int64_t b) {
+            a = std::max<int64_t>(a, limit.left());
+            b = std::min<int64_t>(b, (int64_t)limit.right() + 1);
+            if (a < b)
+                out((int)y, (int)a, (int)b);
+        };
+        if (fillMode == WINDING) {
+            int w = 0;
+            int64_t start = 0;
+            for (auto &c : cross) {
+                int before = w;
+                w += c.second;
+                if (before == 0 && w != 0)
+                    start = c.first;
+                else if (before != 0 && w == 0)
+                    addSpan(start, c.first);
+            }
+        } else {
+            for (size_t i = 0; i + 1 < cross.size(); i += 2)
+                addSpan(cross[i].first, cross[i + 1].first);
+        }
+    }
+}
+
+void cwFillPolyPolygon(CWDC *d, const POINT *pts, const int *counts, int polygons, int total,
+                       const std::vector<POINT> &dev) {
+    CWBrush *b = static_cast<CWBrush *>(d->s.brush.get());
+    CWBrushSource brush = cwBrushSource(d, b);
+    if (brush.hollow)
+        return;
+    if (smoothApplies(d, b)) {
+        smoothFill(d, pts, counts, polygons, total, brush.at(0, 0));
+        return;
+    }
+    QImage *img = cwTargetImage(d);
+    QRect box = cwDrawableBox(d);
+    if (!img || box.isEmpty() || dev.empty())
+        return;
+    RowClip clip(cwDrawableRegion(d));
+    Touched touched;
+    const int rop = d->s.rop2;
+    const bool solidCopy = rop == R2_COPYPEN && b->lb.lbStyle == BS_SOLID;
+    const uint32_t solid = 0xFF000000u | brush.at(0, 0);
+    cwPolygonSpans(dev.data(), counts, polygons, d->s.fillMode, box, [&](int y, int x0, int x1) {
+        auto *row = reinterpret_cast<uint32_t *>(img->scanLine(y));
+        clip.each(y, x0, x1, [&](int a, int e) {
+            if (solidCopy) {
+                std::fill(row + a, row + e, solid);
+            } else {
+                for (int x = a; x < e; ++x)
+                    if (brush.draws(x, y))
+                        row[x] = 0xFF000000u | cwRop2(rop, brush.at(x, y), row[x] & 0xFFFFFF);
+            }
+            touched.add(y, a, e);
+        });
+    });
+    cwNoteDrawn(d, touched.rect());
+}
