@@ -30,7 +30,8 @@ std::vector<POINT> placedPoints;
 
 int clamp16(int v) { return v > 32767 ? 32767 : v < -32767 ? -32767 : v; }
 
-// What drawing the characters of one element needs, locked once for all of them.
+// What drawing the characters of one element needs, locked once for all of
+// them; the pen and brush of the last colour are kept for the next character.
 struct ElementDraw {
     HWND hwnd;
     cwElement *element;
@@ -38,16 +39,45 @@ struct ElementDraw {
     cwWarpPaths paths;
     int drawScale;
     int draft;
+    int smooth;
+    COLORREF rgb = 0;
+    HPEN pen = nullptr;
+    HBRUSH brush = nullptr;
     ElementDraw(HWND w, cwElement *e)
         : hwnd(w), element(e), base(e->hBaseNodes), top(e->hTopNodes), paths(), drawScale(0),
-          draft(0) {
+          draft(0), smooth(0) {
         if (base && top)
             setupWarpPaths(e, base.get(), top.get(), &paths);
         drawScale = getDrawScale(w);
         MainEDLock ed(w);
         draft = ed && (ed->viewFlags & VIEW_DRAFT) ? 1 : 0;
+        smooth = ed && !draft && !(ed->viewFlags2 & VIEW2_ROUGH_EDGES) ? 1 : 0;
     }
+    ~ElementDraw() { release(); }
+    ElementDraw(const ElementDraw &) = delete;
+    ElementDraw &operator=(const ElementDraw &) = delete;
     bool ok() const { return base && top && element->nodeCount >= 2; }
+    // Draft mode draws outlines with the pen; otherwise glyphs are filled to
+    // their outline with the brush alone.
+    void use(COLORREF c) {
+        if (made && c == rgb)
+            return;
+        release();
+        made = true;
+        rgb = c;
+        pen = draft ? CreatePen(PS_SOLID, 0, c) : nullptr;
+        brush = draft ? nullptr : CreateSolidBrush(c);
+    }
+    void release() {
+        if (pen)
+            DeleteObject(pen);
+        if (brush)
+            DeleteObject(brush);
+        pen = nullptr;
+        brush = nullptr;
+        made = false;
+    }
+    bool made = false;
 };
 
 // The cache as a valid empty one: what a glyph that cannot be shown keeps, so
@@ -124,6 +154,7 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     cnt.unlock();
 
     int saved = SaveDC(hdc);
+    cwSetSmoothFill(hdc, d.smooth);
     POINT prev = {0, 0};
     SetWindowOrgEx(hdc, 0, 0, &prev);
     SetMapMode(hdc, MM_ANISOTROPIC);
@@ -142,11 +173,9 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
 void drawOne(ElementDraw &d, cwChar *c, HDC hdc) {
     if (c->code == ' ')
         return;
-    COLORREF rgb = CMYKtoRGB(c->color[0], c->color[1], c->color[2], c->color[3]);
-    HPEN pen = CreatePen(PS_SOLID, 0, rgb);
-    HBRUSH brush = d.draft ? nullptr : CreateSolidBrush(rgb);
-    HGDIOBJ oldPen = SelectObject(hdc, pen);
-    HGDIOBJ oldBrush = brush ? SelectObject(hdc, brush) : nullptr;
+    d.use(CMYKtoRGB(c->color[0], c->color[1], c->color[2], c->color[3]));
+    HGDIOBJ oldPen = SelectObject(hdc, d.pen ? (HGDIOBJ)d.pen : GetStockObject(NULL_PEN));
+    HGDIOBJ oldBrush = d.brush ? SelectObject(hdc, d.brush) : nullptr;
     SetBkMode(hdc, TRANSPARENT);
 
     if (c->hOutlinePoints && (GlobalFlags(c->hOutlinePoints) & GMEM_DISCARDED)) {
@@ -178,11 +207,8 @@ void drawOne(ElementDraw &d, cwChar *c, HDC hdc) {
         drawFromCache(d, c, hdc);
 
     SelectObject(hdc, oldPen);
-    if (brush)
+    if (d.brush)
         SelectObject(hdc, oldBrush);
-    DeleteObject(pen);
-    if (brush)
-        DeleteObject(brush);
 }
 
 // Arc length of caret position i: for highlighting, a boundary halfway
@@ -203,29 +229,30 @@ void drawCharPolygon(HDC hdc, const POINT *points, const int *counts, int n, int
                      int draft, int outlineOnly, int touching) {
     if (n <= 0)
         return;
+    (void)touching;
     if (draft) {
         Polyline(hdc, points, n);
         return;
     }
-    if (contours > 1) {
-        if (outlineOnly || touching) {
+    if (outlineOnly) {
+        if (contours > 1) {
             const POINT *p = points;
             for (int i = 0; i < contours; ++i) {
-                if (outlineOnly)
-                    Polyline(hdc, p, counts[i]);
-                else
-                    Polygon(hdc, p, counts[i]);
+                Polyline(hdc, p, counts[i]);
                 p += counts[i];
             }
         } else {
-            PolyPolygon(hdc, points, counts, contours);
+            Polyline(hdc, points, n);
         }
         return;
     }
-    if (outlineOnly)
-        Polyline(hdc, points, n);
+    int mode = SetPolyFillMode(hdc, WINDING);
+    if (contours > 1)
+        PolyPolygon(hdc, points, counts, contours);
     else
         Polygon(hdc, points, n);
+    if (mode)
+        SetPolyFillMode(hdc, mode);
 }
 
 void drawOutlineNow(HDC hdc, const std::vector<FPOINT> &points, const std::vector<int> &counts,

@@ -35,32 +35,41 @@ struct Canvas {
 };
 
 TEST(CharPolygon, TheCallFollowsContoursOutlineOnlyTouchingAndDraft) {
-    // An outer square with a square hole.
-    const POINT pts[] = {{5, 5},   {35, 5},  {35, 35}, {5, 35},  {5, 5},
-                         {15, 15}, {25, 15}, {25, 25}, {15, 25}, {15, 15}};
+    // An outer square with a square counter drawn the other way round, as font
+    // outlines are; and the same inner square drawn the same way round, as the
+    // overlaps that bending and rounding make.
+    const POINT counter[] = {{5, 5},   {35, 5},  {35, 35}, {5, 35},  {5, 5},
+                             {15, 15}, {15, 25}, {25, 25}, {25, 15}, {15, 15}};
+    const POINT overlap[] = {{5, 5},   {35, 5},  {35, 35}, {5, 35},  {5, 5},
+                             {15, 15}, {25, 15}, {25, 25}, {15, 25}, {15, 15}};
     const int counts[] = {5, 5};
     struct Case {
         const char *name;
+        const POINT *pts;
         int contours, draft, outlineOnly, touching;
         bool ring, hole, edge, bridge;  // (10, 20) filled, (20, 20) filled, edge drawn, line 5,5-15,15
     } cases[] = {
-        {"several contours: one PolyPolygon leaves the hole", 2, 0, 0, 0, true, false, true, false},
-        {"touching: a Polygon each fills the hole over", 2, 0, 0, 1, true, true, true, false},
-        {"outline only: a Polyline each", 2, 0, 1, 0, false, false, true, false},
-        {"outline only wins over touching", 2, 0, 1, 1, false, false, true, false},
-        {"draft: one Polyline through everything", 2, 1, 0, 0, false, false, true, true},
-        {"one contour: Polygon", 1, 0, 0, 0, true, true, true, false},
+        {"several contours: one PolyPolygon leaves the counter", counter, 2, 0, 0, 0, true, false, true, false},
+        {"touching: still one set, the counter stays open", counter, 2, 0, 0, 1, true, false, true, false},
+        {"an overlap the same way round stays ink (non-zero)", overlap, 2, 0, 0, 0, true, true, true, false},
+        {"outline only: a Polyline each", counter, 2, 0, 1, 0, false, false, true, false},
+        {"outline only wins over touching", counter, 2, 0, 1, 1, false, false, true, false},
+        {"draft: one Polyline through everything", counter, 2, 1, 0, 0, false, false, true, true},
+        {"one contour: Polygon", counter, 1, 0, 0, 0, true, true, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Canvas cv;
         int n = c.contours == 1 ? 5 : 10;
-        drawCharPolygon(cv.dc, pts, counts, n, c.contours, c.draft, c.outlineOnly, c.touching);
+        SetPolyFillMode(cv.dc, ALTERNATE);
+        drawCharPolygon(cv.dc, c.pts, counts, n, c.contours, c.draft, c.outlineOnly, c.touching);
         EXPECT_EQ(c.ring, cv.black(10, 20));
         EXPECT_EQ(c.hole, cv.black(20, 20));
         EXPECT_EQ(c.edge, cv.black(5, 20));
         EXPECT_EQ(c.ring || c.bridge, cv.black(10, 10));
+        EXPECT_EQ(ALTERNATE, GetPolyFillMode(cv.dc)) << "the context's fill mode is given back";
     }
+    const POINT *pts = counter;
     Canvas empty;
     drawCharPolygon(empty.dc, pts, counts, 0, 2, 0, 0, 0);
     EXPECT_FALSE(empty.black(5, 20));
