@@ -339,8 +339,14 @@ BOOL PolyPolygon(HDC dc, const POINT *pts, const int *counts, int polygons) {
             return FALSE;
         total += counts[k];
     }
-    std::vector<POINT> dev = toDevice(d, pts, total);
+    // A smooth fill without a pen works from the logical points alone.
+    const bool pen = !penOf(d).null;
+    std::vector<POINT> dev;
+    if (pen || !cwSmoothFillApplies(d))
+        dev = toDevice(d, pts, total);
     cwFillPolyPolygon(d, pts, counts, polygons, total, dev);
+    if (!pen)
+        return TRUE;
     size_t at = 0;
     for (int k = 0; k < polygons; k++) {
         std::vector<POINT> ring(dev.begin() + (long)at, dev.begin() + (long)at + counts[k]);

@@ -10,6 +10,7 @@
 // on the clip or on which rows are drawn, so a repaint of part of a window
 // gives the same pixels as a repaint of all of it.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/gdi_internal.h"
@@ -24,6 +25,7 @@ int64_t floorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) 
 struct Edge {
     int64_t x0, y0, x1, y1;  // y0 < y1
     int dir;                 // +1 drawn downward, -1 upward
+    double slope = 0;        // dx / dy, smooth fills only
 };
 
 // Edges of the polygons, each closed; horizontal ones are left out.
@@ -109,8 +111,12 @@ struct Cell {
 
 class SmoothFiller {
 public:
-    SmoothFiller(int width, int fillMode) : width_(width), nonZero_(fillMode == WINDING) {
-        cells_.assign((size_t)width + 2, Cell());  // cell -1 gathers what lies left of the image
+    // Columns left..right-1 of an image width pixels wide: those the shape
+    // can reach. Cell left-1 gathers the heights of what lies left of the
+    // image (only when left is 0: nothing of the shape lies left of its box).
+    SmoothFiller(int left, int right, int width, int fillMode)
+        : left_(left), width_(std::min(right, width)), nonZero_(fillMode == WINDING) {
+        cells_.assign((size_t)std::max(0, width_ - left_) + 1, Cell());
     }
 
     // Adds the part of edge e inside row r.
@@ -118,9 +124,9 @@ public:
         int64_t top = std::max(e.y0, r * kOne), bottom = std::min(e.y1, (r + 1) * kOne);
         if (top >= bottom)
             return;
-        int64_t dy = e.y1 - e.y0, dx = e.x1 - e.x0;
-        int64_t xa = e.x0 + floorDiv((top - e.y0) * dx, dy);
-        int64_t xb = e.x0 + floorDiv((bottom - e.y0) * dx, dy);
+        // The same numbers for the same edge and row, whatever else is drawn.
+        int64_t xa = top == e.y0 ? e.x0 : e.x0 + (int64_t)std::floor((double)(top - e.y0) * e.slope);
+        int64_t xb = bottom == e.y1 ? e.x1 : e.x0 + (int64_t)std::floor((double)(bottom - e.y0) * e.slope);
         addPiece(xa, top, xb, bottom, e.dir);
     }
 
@@ -134,7 +140,7 @@ public:
         int64_t acc = 0;
         int last = hi_;
         for (int c = lo_; c <= hi_; ++c) {
-            Cell &cell = cells_[(size_t)(c + 1)];
+            Cell &cell = cells_[(size_t)(c - left_ + 1)];
             int64_t v = 2 * kOne * (acc + cell.cover) - cell.area;
             acc += cell.cover;
             cell = Cell();
@@ -143,7 +149,7 @@ public:
         // Pieces right of the image were dropped: what they would have closed stays open.
         const uint8_t tail = alphaOf(2 * kOne * acc);
         const int lo = lo_;
-        int from = std::max(lo, 0), to = tail ? width_ : std::min(last + 1, width_);
+        int from = std::max(lo, left_), to = tail ? width_ : std::min(last + 1, width_);
         lo_ = INT32_MAX, hi_ = INT32_MIN;
         if (from >= to)
             return;
@@ -184,23 +190,23 @@ private:
         int64_t h = (yb - ya) * dir;
         if (!h)
             return;
-        Cell &cell = cells_[(size_t)(c + 1)];
+        Cell &cell = cells_[(size_t)(c - left_ + 1)];
         cell.cover += h;
-        if (c >= 0)
+        if (c >= left_)
             cell.area += h * (xa + xb - 2 * (int64_t)c * kOne);
         touch(c);
     }
 
     // x at height y on the piece from (xa, ya) to (xb, yb), and the reverse.
     static int64_t yAt(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t x) {
-        return ya + floorDiv((x - xa) * (yb - ya), xb - xa);
+        return ya + (int64_t)std::floor((double)(x - xa) * (double)(yb - ya) / (double)(xb - xa));
     }
 
     // A piece of an edge within one row, ya < yb.
     void addPiece(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int dir) {
-        const int64_t left = 0, right = (int64_t)width_ * kOne;
+        const int64_t left = (int64_t)left_ * kOne, right = (int64_t)width_ * kOne;
         if (xa < left && xb < left) {
-            addCell(-1, xa, ya, xb, yb, dir);
+            addCell(left_ - 1, xa, ya, xb, yb, dir);
             return;
         }
         if (xa >= right && xb >= right)
@@ -231,8 +237,8 @@ private:
             return;
         const int64_t right = (int64_t)width_ * kOne;
         int64_t mid = (xa + xb) >> 1;
-        if (mid < 0) {
-            addCell(-1, xa, ya, xb, yb, dir);
+        if (mid < (int64_t)left_ * kOne) {
+            addCell(left_ - 1, xa, ya, xb, yb, dir);
             return;
         }
         if (mid >= right)
@@ -264,20 +270,12 @@ private:
         addCell((int)cb, px, py, xb, yb, dir);
     }
 
-    int width_;
+    int left_, width_;
     bool nonZero_;
     std::vector<Cell> cells_;
     std::vector<uint8_t> alpha_;
     int lo_ = INT32_MAX, hi_ = INT32_MIN;
 };
-
-int64_t mulDivRound(int64_t a, int64_t b, int64_t c) {
-    int64_t n = a * b;
-    bool neg = (n < 0) != (c < 0);
-    int64_t an = n < 0 ? -n : n, ac = c < 0 ? -c : c;
-    int64_t q = (an + ac / 2) / ac;
-    return neg ? -q : q;
-}
 
 int64_t clampLimit(int64_t v) { return v > kLimit ? kLimit : v < -kLimit ? -kLimit : v; }
 
@@ -286,34 +284,51 @@ struct POINT64 {
 };
 
 // Logical to device in 1/256 pixels: the mapping of cwToDevice without its rounding.
-POINT64 subPixel(const CWDCState &s, int x, int y) {
-    int wx = s.wExt.cx ? s.wExt.cx : 1, wy = s.wExt.cy ? s.wExt.cy : 1;
-    int64_t dx = mulDivRound(((int64_t)x - s.wOrg.x) * kOne, s.vExt.cx, wx) + (int64_t)s.vOrg.x * kOne;
-    int64_t dy = mulDivRound(((int64_t)y - s.wOrg.y) * kOne, s.vExt.cy, wy) + (int64_t)s.vOrg.y * kOne;
-    return POINT64{clampLimit(dx), clampLimit(dy)};
-}
+struct SubPixelMap {
+    double sx, sy, ox, oy;
+    explicit SubPixelMap(const CWDCState &s) {
+        int wx = s.wExt.cx ? s.wExt.cx : 1, wy = s.wExt.cy ? s.wExt.cy : 1;
+        sx = (double)s.vExt.cx * kOne / wx;
+        sy = (double)s.vExt.cy * kOne / wy;
+        ox = (double)s.vOrg.x * kOne - (double)s.wOrg.x * sx;
+        oy = (double)s.vOrg.y * kOne - (double)s.wOrg.y * sy;
+    }
+    POINT64 operator()(int x, int y) const {
+        return POINT64{clampLimit((int64_t)std::llround(x * sx + ox)),
+                       clampLimit((int64_t)std::llround(y * sy + oy))};
+    }
+};
 
-bool smoothApplies(CWDC *d, CWBrush *b) {
+}  // namespace
+
+bool cwSmoothFillApplies(CWDC *d) {
+    CWBrush *b = static_cast<CWBrush *>(d->s.brush.get());
     return d->s.smoothFill && d->s.rop2 == R2_COPYPEN && b && b->lb.lbStyle == BS_SOLID &&
            !cwTargetMono(d);
 }
+
+namespace {
 
 void smoothFill(CWDC *d, const POINT *pts, const int *counts, int polygons, int total, uint32_t rgb) {
     QImage *img = cwTargetImage(d);
     QRect box = cwDrawableBox(d);
     if (!img || box.isEmpty())
         return;
-    std::vector<Edge> edges;
+    static std::vector<Edge> edges;
+    edges.clear();
     edges.reserve((size_t)total);
-    int64_t ymin = INT64_MAX, ymax = INT64_MIN;
+    int64_t ymin = INT64_MAX, ymax = INT64_MIN, xmin = INT64_MAX, xmax = INT64_MIN;
+    const SubPixelMap map(d->s);
     const POINT *p = pts;
     for (int k = 0; k < polygons; k++) {
         int n = counts[k];
-        POINT64 first = subPixel(d->s, p[0].x, p[0].y), a = first;
+        POINT64 first = map(p[0].x, p[0].y), a = first;
         for (int i = 0; i < n; i++) {
-            POINT64 b = i + 1 < n ? subPixel(d->s, p[i + 1].x, p[i + 1].y) : first;
+            POINT64 b = i + 1 < n ? map(p[i + 1].x, p[i + 1].y) : first;
             ymin = std::min(ymin, a.y);
             ymax = std::max(ymax, a.y);
+            xmin = std::min(xmin, a.x);
+            xmax = std::max(xmax, a.x);
             if (a.y < b.y)
                 edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
             else if (a.y > b.y)
@@ -324,15 +339,22 @@ void smoothFill(CWDC *d, const POINT *pts, const int *counts, int polygons, int 
     }
     if (edges.empty())
         return;
+    for (Edge &e : edges)
+        e.slope = (double)(e.x1 - e.x0) / (double)(e.y1 - e.y0);
     std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
     int64_t r0 = std::max<int64_t>(floorDiv(ymin, kOne), box.top());
     int64_t r1 = std::min<int64_t>(floorDiv(ymax - 1, kOne), box.bottom());
     if (r0 > r1)
         return;
     RowClip clip(cwDrawableRegion(d));
-    SmoothFiller filler(img->width(), d->s.fillMode);
+    const int64_t c0 = std::max<int64_t>(0, floorDiv(xmin, kOne));
+    const int64_t c1 = std::min<int64_t>(img->width(), floorDiv(xmax, kOne) + 1);
+    if (c0 >= c1)
+        return;
+    SmoothFiller filler((int)c0, (int)c1, img->width(), d->s.fillMode);
     Touched touched;
-    std::vector<const Edge *> active;
+    static std::vector<const Edge *> active;
+    active.clear();
     size_t next = 0;
     for (int64_t r = r0; r <= r1; ++r) {
         const int64_t rowTop = r * kOne, rowBottom = rowTop + kOne;
@@ -347,6 +369,8 @@ void smoothFill(CWDC *d, const POINT *pts, const int *counts, int polygons, int 
         }
         active.resize(keep);
         auto *row = reinterpret_cast<uint32_t *>(img->scanLine((int)r));
+        if (r < r1)  // the next row's pixels are far away in a wide image
+            __builtin_prefetch(reinterpret_cast<const uint32_t *>(img->constScanLine((int)r + 1)) + c0, 1);
         filler.flushRow((int)r, row, rgb, clip, touched);
     }
     cwNoteDrawn(d, touched.rect());
@@ -425,7 +449,7 @@ void cwFillPolyPolygon(CWDC *d, const POINT *pts, const int *counts, int polygon
     CWBrushSource brush = cwBrushSource(d, b);
     if (brush.hollow)
         return;
-    if (smoothApplies(d, b)) {
+    if (cwSmoothFillApplies(d)) {
         smoothFill(d, pts, counts, polygons, total, brush.at(0, 0));
         return;
     }

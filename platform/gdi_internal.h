@@ -242,6 +242,8 @@ void cwPolygonSpans(const POINT *pts, const int *counts, int polygons, int fillM
 // applies). pts are logical, dev the same points in device pixels; counts were checked.
 void cwFillPolyPolygon(CWDC *d, const POINT *pts, const int *counts, int polygons, int total,
                        const std::vector<POINT> &dev);
+// Whether the DC's next polygon fill is smooth (it then needs no device points).
+bool cwSmoothFillApplies(CWDC *d);
 // Pixels whose centres lie inside the ellipse inscribed in [l, r) x [t, b).
 void cwEllipseSpans(int l, int t, int r, int b, const QRect &limit, const CWSpanFn &out);
 // Region of spans (one per row, x0 < x1, rows ascending).

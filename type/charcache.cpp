@@ -21,6 +21,8 @@ namespace {
 
 unsigned long buildCount = 0;
 
+const Fixed kScreenFlatness = 2 << 16;  // outline units
+
 // Working storage reused from one character to the next: a text of a thousand
 // characters would otherwise allocate the same buffers a thousand times.
 std::vector<FPOINT> flatPoints;
@@ -264,8 +266,10 @@ void drawOutlineNow(HDC hdc, const std::vector<FPOINT> &points, const std::vecto
 
 int buildCharCache(HWND hwnd, const cwElement *element, cwChar *record, int drawScale, int draft) {
     scaleOutline(1, drawScale);
+    // The screen needs curves only to a fraction of a pixel: at 96 pixels per
+    // inch one pixel is 10.5 outline units, so 2 units is a fifth of a pixel.
     flattenOutline(outlineLinesBend(element->elementFlags, element->pathKind), &flatPoints,
-                   &flatCounts);
+                   &flatCounts, kScreenFlatness);
     roundOutline(flatPoints, flatCounts, draft, &polySet);
     const size_t n = polySet.points.size(), contours = polySet.counts.size();
     if (n == 0 || n > 32767 || contours > 32767) {
