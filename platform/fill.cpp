@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/gdi_internal.h"
 
@@ -98,6 +99,15 @@ inline uint32_t blend(uint32_t src, uint32_t dst, unsigned a) {
     return out;
 }
 
+// Rows of a target image without asking the image (and its copy-on-write
+// check) for every row.
+struct Rows {
+    uchar *base;
+    qsizetype stride;
+    explicit Rows(QImage *img) : base(img->bits()), stride(img->bytesPerLine()) {}
+    uint32_t *operator[](int y) const { return reinterpret_cast<uint32_t *>(base + stride * y); }
+};
+
 // ---- smooth fill ----
 
 enum { kShift = 8, kOne = 1 << kShift };
@@ -132,39 +142,31 @@ public:
 
     // Writes row y into `row` (pixels of the image) where clip lets it, and
     // clears the cells for the next row.
-    template <typename Clip>
-    void flushRow(int y, uint32_t *row, uint32_t rgb, Clip &clip, Touched &touched) {
+    // Finishes row y: out(from, to, alphaAt) gets the columns [from, to) that
+    // have ink, alphaAt(x) their coverage 0..255; the cells are cleared for the
+    // next row.
+    template <typename Out>
+    void flushRow(Out out) {
         if (lo_ > hi_)
             return;
         alpha_.assign((size_t)(hi_ - lo_ + 1), 0);
         int64_t acc = 0;
-        int last = hi_;
-        for (int c = lo_; c <= hi_; ++c) {
+        const int last = hi_, lo = lo_;
+        for (int c = lo; c <= last; ++c) {
             Cell &cell = cells_[(size_t)(c - left_ + 1)];
             int64_t v = 2 * kOne * (acc + cell.cover) - cell.area;
             acc += cell.cover;
             cell = Cell();
-            alpha_[(size_t)(c - lo_)] = alphaOf(v);
+            alpha_[(size_t)(c - lo)] = alphaOf(v);
         }
         // Pieces right of the image were dropped: what they would have closed stays open.
         const uint8_t tail = alphaOf(2 * kOne * acc);
-        const int lo = lo_;
         int from = std::max(lo, left_), to = tail ? width_ : std::min(last + 1, width_);
         lo_ = INT32_MAX, hi_ = INT32_MIN;
         if (from >= to)
             return;
-        clip.each(y, from, to, [&](int x0, int x1) {
-            bool any = false;
-            for (int x = x0; x < x1; ++x) {
-                unsigned a = x <= last ? alpha_[(size_t)(x - lo)] : tail;
-                if (!a)
-                    continue;
-                any = true;
-                row[x] = 0xFF000000u | (a == 255 ? rgb : blend(rgb, row[x] & 0xFFFFFF, a));
-            }
-            if (any)
-                touched.add(y, x0, x1);
-        });
+        const uint8_t *alpha = alpha_.data();
+        out(from, to, [=](int x) -> unsigned { return x <= last ? alpha[x - lo] : tail; });
     }
 
 private:
@@ -355,6 +357,7 @@ void smoothFill(CWDC *d, const POINT *pts, const int *counts, int polygons, int 
     Touched touched;
     static std::vector<const Edge *> active;
     active.clear();
+    const Rows rows(img);
     size_t next = 0;
     for (int64_t r = r0; r <= r1; ++r) {
         const int64_t rowTop = r * kOne, rowBottom = rowTop + kOne;
@@ -368,10 +371,24 @@ void smoothFill(CWDC *d, const POINT *pts, const int *counts, int polygons, int 
             active[keep++] = e;
         }
         active.resize(keep);
-        auto *row = reinterpret_cast<uint32_t *>(img->scanLine((int)r));
+        auto *row = rows[(int)r];
         if (r < r1)  // the next row's pixels are far away in a wide image
-            __builtin_prefetch(reinterpret_cast<const uint32_t *>(img->constScanLine((int)r + 1)) + c0, 1);
-        filler.flushRow((int)r, row, rgb, clip, touched);
+            __builtin_prefetch(rows[(int)r + 1] + c0, 1);
+        const int y = (int)r;
+        filler.flushRow([&](int from, int to, auto alphaAt) {
+            clip.each(y, from, to, [&](int x0, int x1) {
+                bool any = false;
+                for (int x = x0; x < x1; ++x) {
+                    unsigned a = alphaAt(x);
+                    if (!a)
+                        continue;
+                    any = true;
+                    row[x] = 0xFF000000u | (a == 255 ? rgb : blend(rgb, row[x] & 0xFFFFFF, a));
+                }
+                if (any)
+                    touched.add(y, x0, x1);
+            });
+        });
     }
     cwNoteDrawn(d, touched.rect());
 }
@@ -462,8 +479,9 @@ void cwFillPolyPolygon(CWDC *d, const POINT *pts, const int *counts, int polygon
     const int rop = d->s.rop2;
     const bool solidCopy = rop == R2_COPYPEN && b->lb.lbStyle == BS_SOLID;
     const uint32_t solid = 0xFF000000u | brush.at(0, 0);
+    const Rows rows(img);
     cwPolygonSpans(dev.data(), counts, polygons, d->s.fillMode, box, [&](int y, int x0, int x1) {
-        auto *row = reinterpret_cast<uint32_t *>(img->scanLine(y));
+        auto *row = rows[y];
         clip.each(y, x0, x1, [&](int a, int e) {
             if (solidCopy) {
                 std::fill(row + a, row + e, solid);
@@ -476,4 +494,120 @@ void cwFillPolyPolygon(CWDC *d, const POINT *pts, const int *counts, int polygon
         });
     });
     cwNoteDrawn(d, touched.rect());
+}
+
+// ---- coverage masks ----
+
+BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fillMode, int num,
+                      int den, int left, int top, int width, int height, BYTE *mask) {
+    if (!pts || !counts || polygons <= 0 || den == 0 || width <= 0 || height <= 0 || !mask)
+        return FALSE;
+    int total = 0;
+    for (int k = 0; k < polygons; k++) {
+        if (counts[k] < 2 || total > INT32_MAX - counts[k])
+            return FALSE;
+        total += counts[k];
+    }
+    memset(mask, 0, (size_t)width * height);
+    CWDCState s;
+    s.wExt = SIZE{den, den};
+    s.vExt = SIZE{num, num};
+    s.vOrg = POINT{-left, -top};
+    const SubPixelMap map(s);
+    std::vector<Edge> edges;
+    edges.reserve((size_t)total);
+    const POINT *p = pts;
+    for (int k = 0; k < polygons; k++) {
+        int n = counts[k];
+        POINT64 first = map(p[0].x, p[0].y), a = first;
+        for (int i = 0; i < n; i++) {
+            POINT64 b = i + 1 < n ? map(p[i + 1].x, p[i + 1].y) : first;
+            if (a.y < b.y)
+                edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
+            else if (a.y > b.y)
+                edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
+            a = b;
+        }
+        p += n;
+    }
+    for (Edge &e : edges)
+        e.slope = (double)(e.x1 - e.x0) / (double)(e.y1 - e.y0);
+    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
+    SmoothFiller filler(0, width, width, fillMode);
+    std::vector<const Edge *> active;
+    size_t next = 0;
+    for (int r = 0; r < height; ++r) {
+        const int64_t rowTop = (int64_t)r * kOne, rowBottom = rowTop + kOne;
+        while (next < edges.size() && edges[next].y0 < rowBottom)
+            active.push_back(&edges[next++]);
+        size_t keep = 0;
+        for (const Edge *e : active) {
+            if (e->y1 <= rowTop)
+                continue;
+            filler.addEdgeRow(*e, r);
+            active[keep++] = e;
+        }
+        active.resize(keep);
+        BYTE *row = mask + (size_t)r * width;
+        filler.flushRow([&](int from, int to, auto alphaAt) {
+            for (int x = from; x < to; ++x)
+                row[x] = (BYTE)alphaAt(x);
+        });
+    }
+    return TRUE;
+}
+
+BOOL cwBlendCoverage(HDC dc, int x, int y, int width, int height, const BYTE *mask, COLORREF colour) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !mask || width <= 0 || height <= 0)
+        return FALSE;
+    QImage *img = cwTargetImage(d);
+    QRect box = cwDrawableBox(d);
+    if (!img)
+        return FALSE;
+    const POINT at = cwToDevice(d->s, x, y);
+    QRect area = QRect(at.x, at.y, width, height) & box;
+    if (area.isEmpty())
+        return TRUE;
+    const uint32_t rgb = cwDeviceColor(d, cwRgbOf(colour));
+    const bool mono = cwTargetMono(d);
+    RowClip clip(cwDrawableRegion(d));
+    Touched touched;
+    const Rows rows(img);
+    for (int py = area.top(); py <= area.bottom(); ++py) {
+        auto *row = rows[py];
+        if (py + 2 <= area.bottom())  // rows of a wide image are far apart: ask for them early
+            __builtin_prefetch(rows[py + 2] + area.left(), 1);
+        const BYTE *m = mask + (size_t)(py - at.y) * width;
+        // The row's ink lies between its first and last covered pixels.
+        int a0 = area.left() - at.x, a1 = area.right() + 1 - at.x;
+        while (a0 < a1 && !m[a0])
+            ++a0;
+        while (a1 > a0 && !m[a1 - 1])
+            --a1;
+        if (a0 >= a1)
+            continue;
+        clip.each(py, a0 + at.x, a1 + at.x, [&](int x0, int x1) {
+            uint32_t *out = row + at.x;
+            const int e = x1 - at.x;
+            for (int i = x0 - at.x; i < e; ++i) {
+                unsigned a = m[i];
+                if (a == 255) {
+                    int j = i + 1;
+                    while (j < e && m[j] == 255)
+                        ++j;
+                    std::fill(out + i, out + j, 0xFF000000u | rgb);
+                    i = j - 1;
+                } else if (a) {
+                    if (!mono)
+                        out[i] = 0xFF000000u | blend(rgb, out[i] & 0xFFFFFF, a);
+                    else if (a >= 128)
+                        out[i] = 0xFF000000u | rgb;
+                }
+            }
+            touched.add(py, x0, x1);
+        });
+    }
+    cwNoteDrawn(d, touched.rect());
+    return TRUE;
 }

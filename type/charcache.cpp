@@ -14,6 +14,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "type/char.h"
+#include "type/glyphmask.h"
 #include "type/warp.h"
 #include "view/draw.h"
 
@@ -132,12 +133,34 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     const Fixed sy = fixdiv(1008 << 16, GetDeviceCaps(hdc, LOGPIXELSY) << 16);
     const int ox = clamp16(roundFixed(fixmul(wholeFixed(px.x), sx)));
     const int oy = clamp16(roundFixed(fixmul(wholeFixed(px.y), sy)));
+    const int n = c->outlinePointCount, contours = c->outlineContourCount;
+    static std::vector<int> counts;
+
+    if (d.smooth) {
+        // Smooth glyphs come from their coverage mask, made at the first draw.
+        const int dpiX = GetDeviceCaps(hdc, LOGPIXELSX), dpiY = GetDeviceCaps(hdc, LOGPIXELSY);
+        RECT window;  // where the context may draw, logical
+        if (GetClipBox(hdc, &window) == NULLREGION)
+            return;
+        if (drawGlyphCoverage(hdc, c->hOutlinePoints, nullptr, nullptr, n, contours, px, d.rgb, dpiX,
+                              dpiY, &window))
+            return;
+        BlockLock<int16_t> pts(c->hOutlinePoints);
+        BlockLock<int16_t> cnt(c->hOutlineCounts);
+        if (!pts || !cnt)
+            return;
+        counts.resize((size_t)contours);
+        for (int i = 0; i < contours; ++i)
+            counts[(size_t)i] = cnt[(size_t)i];
+        if (drawGlyphCoverage(hdc, c->hOutlinePoints, pts.get(), counts.data(), n, contours, px, d.rgb,
+                              dpiX, dpiY, &window))
+            return;
+    }
 
     BlockLock<int16_t> pts(c->hOutlinePoints);
     BlockLock<int16_t> cnt(c->hOutlineCounts);
     if (!pts || !cnt)
         return;
-    const int n = c->outlinePointCount, contours = c->outlineContourCount;
     placedPoints.resize((size_t)n);
     int left = INT_MAX, right = INT_MIN, topY = INT_MAX, bottom = INT_MIN;
     for (int i = 0; i < n; ++i) {
@@ -148,7 +171,6 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
         topY = p.y < topY ? p.y : topY;
         bottom = p.y > bottom ? p.y : bottom;
     }
-    static std::vector<int> counts;
     counts.resize((size_t)contours);
     for (int i = 0; i < contours; ++i)
         counts[(size_t)i] = cnt[(size_t)i];

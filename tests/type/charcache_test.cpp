@@ -4,6 +4,7 @@
 
 #include "char_fixture.h"
 #include "model/outline.h"
+#include "type/glyphmask.h"
 
 namespace {
 
@@ -138,6 +139,99 @@ TEST_F(Cache, AMoveRebuildsNothingAZoomRebuildsEachCharacterOnce) {
     paint(e);
     EXPECT_EQ(before + 8, cwCharCacheBuildCount());
     changeDrawScale(draw_, 0);
+}
+
+// Glyphs on the screen are filled to their outline with smooth edges; with
+// "Smooth Edges" off and in draft mode every pixel is ink or paper; a repaint
+// clipped to part of the window gives the pixels of a whole one.
+TEST_F(Cache, ScreenGlyphsAreSmoothUnlessTurnedOffOrDraftAndAClippedDrawMatches) {
+    cwElement *e = line(40, 100, 420, 100);
+    setText(e, "Handgloves", 24);
+    auto measure = [&](int *greys, double *ink) {
+        auto px = pixels();
+        *greys = 0;
+        *ink = 0;
+        for (uint32_t p : px) {
+            int g = (int)(p & 0xFF);
+            *greys += g != 0 && g != 255;
+            *ink += (255 - g) / 255.0;
+        }
+        return px;
+    };
+    int greys = 0, roughGreys = 0, draftGreys = 0;
+    double ink = 0, roughInk = 0, draftInk = 0;
+    clearWindow();
+    paint(e);
+    auto whole = measure(&greys, &ink);
+    EXPECT_GT(greys, 100);
+
+    clearWindow();
+    {
+        HDC dc = GetDC(draw_);
+        HRGN clip = CreateRectRgn(83, 70, 190, 121);  // through the middle of some glyphs
+        SelectClipRgn(dc, clip);
+        DeleteObject(clip);
+        applyDrawOrigin(draw_, dc);
+        drawText(draw_, e, dc);
+        SelectClipRgn(dc, nullptr);
+        ReleaseDC(draw_, dc);
+    }
+    auto part = pixels();
+    int differ = 0;
+    for (int y = 0; y < imgH_; ++y)
+        for (int x = 0; x < imgW_; ++x) {
+            bool in = x >= 83 && x < 190 && y >= 70 && y < 121;
+            differ += part[(size_t)(y * imgW_ + x)] != (in ? whole[(size_t)(y * imgW_ + x)] : 0xFFFFFFu);
+        }
+    EXPECT_EQ(0, differ);
+
+    {
+        MainEDLock ed(main_);
+        ed->viewFlags2 |= VIEW2_ROUGH_EDGES;
+    }
+    clearWindow();
+    paint(e);
+    measure(&roughGreys, &roughInk);
+    EXPECT_EQ(0, roughGreys);
+    // Filled to the outline: no pen around the contours adds ink.
+    EXPECT_NEAR(ink, roughInk, ink * 0.06);
+    {
+        MainEDLock ed(main_);
+        ed->viewFlags2 &= (BYTE)~VIEW2_ROUGH_EDGES;
+        ed->viewFlags |= VIEW_DRAFT;
+    }
+    reshapeText(draw_, e);
+    clearWindow();
+    paint(e);
+    measure(&draftGreys, &draftInk);
+    EXPECT_EQ(0, draftGreys);
+    EXPECT_GT(draftInk, 100);
+    MainEDLock ed(main_);
+    ed->viewFlags &= (BYTE)~VIEW_DRAFT;
+}
+
+// The coverage masks of smooth glyphs go before the outline caches when the
+// discardable memory is short, and come back at the next draw.
+TEST_F(Cache, MasksAreDiscardedBeforeOutlines) {
+    cwElement *e = line(40, 100, 420, 100);
+    setText(e, "Handgloves", 24);
+    clearWindow();
+    paint(e);
+    ASSERT_GT(glyphCoverageCount(), 0);
+    DWORD outlines = 0;
+    for (const cwChar &c : chars(e))
+        outlines += c.hOutlinePoints ? GlobalSize(c.hOutlinePoints) : 0;
+    auto before = pixels();
+    cwSetDiscardBudget(outlines);
+    for (const cwChar &c : chars(e))
+        if (c.hOutlinePoints)
+            EXPECT_EQ(0u, GlobalFlags(c.hOutlinePoints) & GMEM_DISCARDED) << c.code;
+    cwSetDiscardBudget(0);
+    unsigned long built = cwCharCacheBuildCount();
+    clearWindow();
+    paint(e);
+    EXPECT_EQ(built, cwCharCacheBuildCount());
+    EXPECT_EQ(before, pixels());
 }
 
 TEST_F(Cache, ADiscardedBlockIsRebuiltOnTheNextDraw) {
