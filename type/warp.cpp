@@ -84,7 +84,8 @@ Fixed warpHeight(const cwWarpPaths *paths, const GlyphBox &box) {
 
 FPOINT basePoint(const cwWarpPaths *paths, Fixed len, PathPos *pos = nullptr) {
     FPOINT p = {0, 0};
-    PathPos h = findPointAtLength(len, paths->base, paths->nodeCount, paths->pathKind, &p);
+    PathPos h = findPointAtLengthIn(len, paths->base, paths->nodeCount, paths->pathKind,
+                                    paths->baseCum.empty() ? nullptr : paths->baseCum.data(), &p);
     if (pos)
         *pos = h;
     return p;
@@ -92,7 +93,8 @@ FPOINT basePoint(const cwWarpPaths *paths, Fixed len, PathPos *pos = nullptr) {
 
 FPOINT topPoint(const cwWarpPaths *paths, Fixed len) {
     FPOINT p = {0, 0};
-    findPointAtLength(len, paths->top, paths->nodeCount, paths->pathKind, &p);
+    findPointAtLengthIn(len, paths->top, paths->nodeCount, paths->pathKind,
+                        paths->topCum.empty() ? nullptr : paths->topCum.data(), &p);
     return p;
 }
 
@@ -301,6 +303,8 @@ void setupWarpPaths(const cwElement *element, const cwNode *base, const cwNode *
     paths->elementFlags = element->elementFlags;
     paths->baseLength = getBezierLength(base, element->nodeCount);
     paths->topLength = getBezierLength(top, element->nodeCount);
+    getCumulativeLengths(base, element->nodeCount, &paths->baseCum);
+    getCumulativeLengths(top, element->nodeCount, &paths->topCum);
 }
 
 void warpNormal(const cwWarpPaths *paths, Fixed s0, FPOINT *ref) {

@@ -99,6 +99,9 @@ struct cwWarpPaths {
     WORD elementFlags;
     Fixed baseLength;  // getBezierLength of each path
     Fixed topLength;
+    // Cumulative segment lengths of each path (getCumulativeLengths), so that
+    // the many positions a glyph asks for are found by binary search.
+    std::vector<Fixed> baseCum, topCum;
 };
 // Fills paths from element with base and top locked by the caller.
 void setupWarpPaths(const cwElement *element, const cwNode *base, const cwNode *top,
