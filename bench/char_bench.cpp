@@ -1,181 +1,188 @@
-// Text along a path, the work a user waits for: 1000 characters (Times, 12
-// points) laid out along a 20-node freehand path with their caches built,
-// redrawn from the caches, and rebuilt after a zoom. Beside them, in the
-// same run, the font engine renders the same 1000 glyphs at the same pixel
-// size without bending (GLVRenderReference in libglv): the price of
-// flattening, bending and filling our own polygons against plain rendering.
+// Text along a path, the work a user waits for. Beside it, in the same run,
+// the font engine renders the same glyphs at the same pixel size without
+// bending (GLVRenderReference in libglv): the price of laying out, bending,
+// flattening and filling our own polygons against plain rendering.
+//
+// Two scenes:
+// - Zigzag (the first scene): 1000 characters (Times, 12 points) along a
+//   20-node freehand zigzag in a 1000 x 800 window. About two thirds of the
+//   glyphs lie outside the window (built, never filled) and past the first leg
+//   they are squashed.
+// - Fair: 1000 characters all in the window and evenly bent, on six
+//   concentric circles (the oval tool's clockwise paths), at 16 pixels
+//   (12 points) and at 64 pixels (48 points), in a 2300 x 2300 window.
+//
+// Rebuild: every cache marked stale, then laid out, placed, bent, flattened,
+// cached and filled. Redraw: laid out and filled from the caches.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <vector>
+#include <cmath>
 
-#include "core/mained.h"
-#include "core/memory.h"
-#include "model/element.h"
-#include "model/node.h"
-#include "paths/curve.h"
-#include "platform/gdi.h"
-#include "platform/hooks.h"
-#include "platform/kernel.h"
-#include "platform/user.h"
-#include "resources/resources.h"
-#include "shell/startup.h"
-#include "type/char.h"
-#include "type/charcache.h"
-#include "type/glvbind.h"
-#include "type/warp.h"
-#include "view/draw.h"
-#include "view/toolbox.h"
+#include "bench/bench_program.h"
 
 namespace {
 
-enum { kChars = 1000, kNodes = 20, kSize = 12 };
+using namespace benchprog;
 
-struct Program {
-    HWND main = 0, draw = 0;
+enum { kChars = 1000, kNodes = 20 };
+const char kText[] = "The quick brown fox jumps over the lazy dog. ";
+
+struct Scene {
+    int first = -1, last = -1;  // element indices [first, last)
+    int sizePt = 12;
+    int windowW = 1000, windowH = 800;
     std::vector<unsigned char> codes;
-    GLVRenderReferenceFn reference = nullptr;
 };
 
-Fixed fx(double v) { return (Fixed)(v * 65536.0); }
+enum { ZIGZAG, FAIR16, FAIR64, SCENES };
+Scene scenes[SCENES];
 
 // A freehand zigzag over the canvas, long enough for the whole text.
-HGLOBAL zigzag() {
-    HGLOBAL h = floatalloc(kNodes * sizeof(cwNode));
-    BlockLock<cwNode> nodes(h);
+int addZigzag(Program &p) {
+    FPOINT pts[kNodes];
     for (int i = 0; i < kNodes; ++i)
-        nodes[i].pt = FPOINT{fx(100 + 70 * i), fx((i & 1) ? 1400 : 150)};
-    createCurve(0, nodes.get(), kNodes, PATH_OPEN);
-    return h;
+        pts[i] = FPOINT{fx(100 + 70 * i), fx((i & 1) ? 1400 : 150)};
+    return addElement(p, pts, kNodes, PATH_OPEN);
 }
 
-Program &program() {
-    static Program p;
+// Six concentric circles about the canvas centre; each carries a share of the
+// 1000 characters in proportion to its length, so every ring is about as
+// full as the others.
+void addRings(Program &p, Scene &s, double r0, double step) {
+    double total = 0;
+    for (int i = 0; i < 6; ++i)
+        total += r0 + step * i;
+    int given = 0;
+    s.first = elementCount(p);
+    for (int i = 0; i < 6; ++i) {
+        double r = r0 + step * i;
+        int n = i == 5 ? kChars - given : (int)std::lround(kChars * r / total);
+        given += n;
+        int index = addCircle(p, 792, 792, r);
+        if (index < 0)
+            return;
+        setText(p, index, kText, n, s.sizePt, &s.codes);
+    }
+    s.last = elementCount(p);
+}
+
+Program &world() {
     static bool made = false;
+    Program &p = program(1000, 800);
     if (made)
         return p;
     made = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char tmpl[] = "/tmp/cwbench.XXXXXX";
-    if (const char *dir = mkdtemp(tmpl)) {
-        setenv("XDG_CONFIG_HOME", dir, 1);
-        setenv("XDG_RUNTIME_DIR", dir, 1);
+    Scene &z = scenes[ZIGZAG];
+    z.first = addZigzag(p);
+    if (z.first >= 0) {
+        setText(p, z.first, kText, kChars, 12, &z.codes);
+        z.last = z.first + 1;
     }
-    int argc = 1;
-    char name[] = "char_bench";
-    char *argv[] = {name, nullptr};
-    cwPlatformInit(&argc, argv);
-    registerCurvewiseResources();
-    cwHookRecordMessageBoxes(true);
-    HACCEL accel = 0;
-    if (!startupCurvewise(0, cwProgramInstance(), &accel, &p.main, "", SW_SHOW))
-        return p;
-    setupCharRoutines(cwProgramInstance(), 1);
-    MoveWindow(p.main, 0, 0, 1000, 800, TRUE);
-    cwHookPump();
-    {
-        MainEDLock ed(p.main);
-        p.draw = ed->hwndDraw;
-    }
-    setScrollOffsets(p.draw, 0, 0);
-    if (!createElement(p.draw, zigzag(), kNodes, PATH_OPEN))
-        return p;
-    {
-        MainEDLock ed(p.main);
-        wChangeTool(ed->hwndToolbox, selectTool);
-    }
-    const char *text = "The quick brown fox jumps over the lazy dog. ";
-    ElementsLock els(p.draw);
-    cwElement *e = els.at(0);
-    e->selected = 0;
-    e->hChars = floatalloc(kChars * sizeof(cwChar));
-    e->charCount = kChars;
-    BlockLock<cwChar> chars(e->hChars);
-    for (int i = 0; i < kChars; ++i) {
-        cwChar &c = chars[i];
-        c.code = (BYTE)text[i % strlen(text)];
-        c.weight = 400;
-        c.faceAvailable = 1;
-        strcpy(c.faceName, "Times");
-        c.size = kSize;
-        c.color[3] = 100;
-        p.codes.push_back(c.code);
-    }
-    p.reference = (GLVRenderReferenceFn)cwModuleSymbol(glvBinding.module, "GLVRenderReference");
-    cwHookPump();
+    Scene &a = scenes[FAIR16];
+    a.sizePt = 12, a.windowW = a.windowH = 2300;
+    addRings(p, a, 90, 45);
+    Scene &b = scenes[FAIR64];
+    b.sizePt = 48, b.windowW = b.windowH = 2300;
+    addRings(p, b, 330, 90);
     return p;
 }
 
-// Lays out and draws the text on the window's own context, as a repaint does.
-void drawAll(Program &p) {
-    HDC dc = GetDC(p.draw);
-    applyDrawOrigin(p.draw, dc);
-    ElementsLock els(p.draw);
-    drawText(p.draw, els.at(0), dc);
-    ReleaseDC(p.draw, dc);
+// The scene's window size and drawing state; false (with the benchmark
+// skipped) when the scene could not be made.
+bool enter(benchmark::State &state, Program &p, const Scene &s) {
+    if (s.first < 0 || s.last <= s.first) {
+        state.SkipWithError("the scene could not be made");
+        return false;
+    }
+    RECT r;
+    GetClientRect(p.draw, &r);
+    MoveWindow(p.main, 0, 0, s.windowW, s.windowH, TRUE);
+    cwHookPump();
+    changeDrawScale(p.draw, 0);
+    setScrollOffsets(p.draw, 0, 0);
+    cwHookPump();
+    return true;
 }
 
-void markStale(Program &p) {
-    ElementsLock els(p.draw);
-    reshapeText(p.draw, els.at(0));
-}
-
-void BM_LayoutAndBuildCaches(benchmark::State &state) {
-    Program &p = program();
+void BM_Rebuild(benchmark::State &state) {
+    Program &p = world();
+    Scene &s = scenes[state.range(0)];
+    if (!enter(state, p, s))
+        return;
     for (auto _ : state) {
-        markStale(p);
-        drawAll(p);
+        markStale(p, s.first, s.last);
+        drawElements(p, s.first, s.last);
     }
     state.SetItemsProcessed(state.iterations() * kChars);
 }
-BENCHMARK(BM_LayoutAndBuildCaches)->Unit(benchmark::kMillisecond);
 
-void BM_RedrawFromCaches(benchmark::State &state) {
-    Program &p = program();
-    drawAll(p);
+void BM_Redraw(benchmark::State &state) {
+    Program &p = world();
+    Scene &s = scenes[state.range(0)];
+    if (!enter(state, p, s))
+        return;
+    drawElements(p, s.first, s.last);
     unsigned long built = cwCharCacheBuildCount();
     for (auto _ : state)
-        drawAll(p);
+        drawElements(p, s.first, s.last);
     if (cwCharCacheBuildCount() != built)
         state.SkipWithError("a redraw rebuilt caches");
+    // CW_BENCH_SHOTS=folder keeps a picture of each scene, to look at.
+    if (const char *dir = getenv("CW_BENCH_SHOTS")) {
+        std::string path = std::string(dir) + "/scene" + std::to_string(state.range(0)) + ".png";
+        cwHookSaveWindowImage(p.draw, path.c_str());
+    }
     state.SetItemsProcessed(state.iterations() * kChars);
 }
-BENCHMARK(BM_RedrawFromCaches)->Unit(benchmark::kMillisecond);
 
 // Each step zooms in or back out, marks the text stale as the zoom does and
 // redraws: every character is rebuilt at the new scale.
 void BM_RebuildAfterZoom(benchmark::State &state) {
-    Program &p = program();
+    Program &p = world();
+    Scene &s = scenes[ZIGZAG];
+    if (!enter(state, p, s))
+        return;
     int step = 0;
     for (auto _ : state) {
         step ^= 1;
         changeDrawScale(p.draw, 0);
         if (step)
             changeDrawScale(p.draw, 1);
-        markStale(p);
-        drawAll(p);
+        markStale(p, s.first, s.last);
+        drawElements(p, s.first, s.last);
     }
     changeDrawScale(p.draw, 0);
     state.SetItemsProcessed(state.iterations() * kChars);
 }
-BENCHMARK(BM_RebuildAfterZoom)->Unit(benchmark::kMillisecond);
 
-// The same glyphs at the same pixel size (12 points at 96 pixels per inch).
+// The same glyphs at the same pixel size (points at 96 pixels per inch).
 void BM_FreeTypeReference(benchmark::State &state) {
-    Program &p = program();
-    if (!p.reference) {
-        state.SkipWithError("libglv has no GLVRenderReference");
+    Program &p = world();
+    Scene &s = scenes[state.range(0)];
+    if (!p.reference || s.codes.empty()) {
+        state.SkipWithError("no reference or no scene");
         return;
     }
     GLVFontSpec font = {};
     strcpy(font.face, "Times");
     font.weight = 400;
-    const int px = kSize * 96 / 72;
+    const int px = s.sizePt * 96 / 72;
     for (auto _ : state)
-        benchmark::DoNotOptimize(p.reference(&font, px, p.codes.data(), kChars));
-    state.SetItemsProcessed(state.iterations() * kChars);
+        benchmark::DoNotOptimize(p.reference(&font, px, s.codes.data(), (int)s.codes.size()));
+    state.SetItemsProcessed(state.iterations() * (int64_t)s.codes.size());
 }
-BENCHMARK(BM_FreeTypeReference)->Unit(benchmark::kMillisecond);
+
+void scenesArg(benchmark::internal::Benchmark *b) {
+    b->ArgName("scene");
+    for (int i = 0; i < SCENES; ++i)
+        b->Arg(i);
+    b->Unit(benchmark::kMillisecond);
+}
+
+// scene 0: zigzag, 1: fair at 16 px, 2: fair at 64 px
+BENCHMARK(BM_Rebuild)->Apply(scenesArg);
+BENCHMARK(BM_Redraw)->Apply(scenesArg);
+BENCHMARK(BM_FreeTypeReference)->Apply(scenesArg);
+BENCHMARK(BM_RebuildAfterZoom)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,31 +19,31 @@ namespace {
 const int kNodes = 250;
 
 // A wavy freehand baseline across the canvas, 6 points between nodes.
-std::vector<cwNode> wavyBaseline() {
-    std::vector<cwNode> nodes(kNodes);
+std::vector<cwNode> wavyBaseline(int count = kNodes) {
+    std::vector<cwNode> nodes((size_t)count);
     std::memset(nodes.data(), 0, nodes.size() * sizeof(cwNode));
-    for (int i = 0; i < kNodes; ++i) {
+    for (int i = 0; i < count; ++i) {
         double x = 40 + 6.0 * i, y = 700 + 60 * std::sin(i * 0.21);
         nodes[i].pt = FPOINT{(Fixed)std::lround(x * 65536), (Fixed)std::lround(y * 65536)};
     }
-    createCurve(0, nodes.data(), kNodes, PATH_OPEN);
+    createCurve(0, nodes.data(), count, PATH_OPEN);
     return nodes;
 }
 
 // An element outside any document, owning its three node arrays.
 struct BenchElement {
     cwElement e;
-    BenchElement() {
+    explicit BenchElement(int count = kNodes) {
         std::memset(&e, 0, sizeof e);
         e.pathKind = PATH_OPEN;
-        e.nodeCount = kNodes;
+        e.nodeCount = (int16_t)count;
         e.ascent = 48;
         e.descent = 12;
-        DWORD size = kNodes * sizeof(cwNode);
+        DWORD size = (DWORD)count * sizeof(cwNode);
         e.hBaseNodes = floatalloc(size);
         e.hTopNodes = floatalloc(size);
         e.hDescNodes = floatalloc(size);
-        std::vector<cwNode> base = wavyBaseline();
+        std::vector<cwNode> base = wavyBaseline(count);
         BlockLock<cwNode> b(e.hBaseNodes);
         std::memcpy(b.get(), base.data(), size);
         b.unlock();
@@ -66,6 +66,18 @@ void BM_reshapeElement(benchmark::State &st) {
         benchmark::ClobberMemory();
     }
     st.SetItemsProcessed(st.iterations() * kNodes);
+}
+
+// The same at 100 and 1000 nodes: the cost grows with the nodes, not their square.
+void BM_reshapeElementNodes(benchmark::State &st) {
+    InitFixed(1);
+    InitLongmath(1);
+    BenchElement el((int)st.range(0));
+    for (auto _ : st) {
+        reshapeElement(0, &el.e);
+        benchmark::ClobberMemory();
+    }
+    st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
 // ---- the reference: the same work in doubles ----
@@ -181,6 +193,7 @@ void BM_reshapeReferenceDouble(benchmark::State &st) {
 }
 
 BENCHMARK(BM_reshapeElement);
+BENCHMARK(BM_reshapeElementNodes)->Arg(100)->Arg(1000);
 BENCHMARK(BM_reshapeReferenceDouble);
 
 }  // namespace

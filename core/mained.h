@@ -25,6 +25,11 @@ enum : BYTE {
     VIEW_PRINTER_PAGE = 0x80  // the page size came from a printer
 };
 
+enum : BYTE {
+    VIEW2_HIDDEN_EDIT = 0x01,  // the hidden edit command 8203 is enabled
+    VIEW2_ROUGH_EDGES = 0x02   // glyphs on the screen without smooth edges (View "Smooth &Edges" off)
+};
+
 struct MainED {
     // instance and windows
     HINSTANCE hInstance;

@@ -1,5 +1,7 @@
 #include "paths/curve.h"
 
+#include <vector>
+
 #include <cstring>
 
 #include "core/memory.h"
@@ -213,6 +215,8 @@ int createDescendCurve(HWND hwnd, cwElement *element) {
 
     // Walk the top path in order of length: nodes 1 .. n - 1, then node 0
     // (the closing segment of a closed path, only the start point otherwise).
+    std::vector<Fixed> cum;
+    getCumulativeLengths(base.get(), n, &cum);
     Fixed acc = 0;
     for (int step = 1; step <= n; ++step) {
         int i = step % n;
@@ -225,7 +229,7 @@ int createDescendCurve(HWND hwnd, cwElement *element) {
             }
             FPOINT t = j == FLAT_POINTS - 1 ? top[i].pt : top[i].flat[j];
             FPOINT b;
-            findPointAtLength(fixmul(ratio, acc), base.get(), n, kind, &b);
+            findPointAtLengthIn(fixmul(ratio, acc), base.get(), n, kind, cum.data(), &b);
             FPOINT d = b;
             // Without an ascent there is no scale for the local distance; the
             // descender then sits on the baseline.

@@ -1,5 +1,7 @@
 #include "paths/measure.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 
 #include "core/memory.h"
@@ -88,6 +90,20 @@ Fixed getBezierLength(const cwNode *nodes, int nodeCount) {
 
 PathPos findPointAtLength(Fixed len, const cwNode *nodes, int nodeCount, int pathKind,
                           FPOINT *point) {
+    return findPointAtLengthIn(len, nodes, nodeCount, pathKind, nullptr, point);
+}
+
+void getCumulativeLengths(const cwNode *nodes, int nodeCount, std::vector<Fixed> *cum) {
+    cum->assign(nodeCount > 0 ? (size_t)nodeCount : 0, 0);
+    Fixed acc = 0;
+    for (int i = 1; i < nodeCount; ++i) {
+        acc += nodes[i].segLen;
+        (*cum)[(size_t)i] = acc;
+    }
+}
+
+PathPos findPointAtLengthIn(Fixed len, const cwNode *nodes, int nodeCount, int pathKind,
+                            const Fixed *cum, FPOINT *point) {
     FPOINT scratch;
     if (!point)
         point = &scratch;
@@ -127,9 +143,21 @@ PathPos findPointAtLength(Fixed len, const cwNode *nodes, int nodeCount, int pat
     // way rather than in a walk of its own.
     int i = 1;
     Fixed acc = 0;
-    while (i < n && len > acc) {
-        acc += nodes[i].segLen;
-        ++i;
+    if (cum) {
+        // The first k with cum[k] >= len ends the walk at node k + 1.
+        int k = (int)(std::lower_bound(cum, cum + n, len) - cum);
+        if (k >= n) {
+            i = n;
+            acc = cum[n - 1];
+        } else if (k > 0) {
+            i = k + 1;
+            acc = cum[k];
+        }
+    } else {
+        while (i < n && len > acc) {
+            acc += nodes[i].segLen;
+            ++i;
+        }
     }
     if (len > acc) {
         Fixed total = acc + nodes[0].segLen;
@@ -146,7 +174,7 @@ PathPos findPointAtLength(Fixed len, const cwNode *nodes, int nodeCount, int pat
             len %= total;
             if (len == 0)
                 len = total;
-            return findPointAtLength(len, nodes, nodeCount, pathKind, point);
+            return findPointAtLengthIn(len, nodes, nodeCount, pathKind, cum, point);
         }
         if (closed) {
             acc = total;

@@ -5,6 +5,8 @@
 // segment that curve.h caches. Lengths and coordinates are Fixed points.
 #pragma once
 
+#include <vector>
+
 #include "core/fixedat.h"
 #include "core/geom.h"
 #include "model/element.h"
@@ -22,6 +24,16 @@ Fixed getBezierLength(const cwNode *nodes, int nodeCount);
 // length that lands on a node answers that node with pieceIndex -1.
 PathPos findPointAtLength(Fixed len, const cwNode *nodes, int nodeCount, int pathKind,
                           FPOINT *point);
+
+// For many positions on one path: cum[k] = nodes[1].segLen + ... +
+// nodes[k].segLen for k = 0 .. nodeCount - 1 (cum[0] = 0), summed as
+// findPointAtLength sums them. cum is replaced.
+void getCumulativeLengths(const cwNode *nodes, int nodeCount, std::vector<Fixed> *cum);
+// findPointAtLength with the segment found by a binary search in cum (from
+// getCumulativeLengths of the same nodes, or 0 for the walk from node 0):
+// the same point and position in logarithmic rather than linear time.
+PathPos findPointAtLengthIn(Fixed len, const cwNode *nodes, int nodeCount, int pathKind,
+                            const Fixed *cum, FPOINT *point);
 
 // Two points *a and *b whose direction a -> b is the path's direction at
 // len (a chord of the flattening, or the end tangents outside an open path).

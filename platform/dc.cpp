@@ -164,19 +164,40 @@ uint32_t cwDeviceColor(CWDC *d, uint32_t rgb) {
     return cwTargetMono(d) ? cwMonoOf(rgb) : rgb;
 }
 
-QRegion cwDrawableRegion(CWDC *d) {
+namespace {
+
+const CWDC::DrawableCache &drawableOf(CWDC *d) {
+    CWDC::DrawableCache &c = d->drawable;
     QImage *img = cwTargetImage(d);
-    if (!img)
-        return QRegion();
-    QRegion r(img->rect());
-    if (!d->baseClip.isEmpty())
-        r &= d->baseClip;
-    if (d->s.hasClip)
-        r &= d->s.clip;
-    return r;
+    // QRegion compares by shared data first, so an unchanged clip costs a pointer test.
+    if (c.valid && c.img == img && (!img || c.size == img->size()) && c.base == d->baseClip &&
+        c.hasClip == d->s.hasClip && (!c.hasClip || c.clip == d->s.clip))
+        return c;
+    c.valid = true;
+    c.img = img;
+    c.size = img ? img->size() : QSize();
+    c.base = d->baseClip;
+    c.hasClip = d->s.hasClip;
+    c.clip = d->s.hasClip ? d->s.clip : QRegion();
+    if (!img) {
+        c.region = QRegion();
+    } else {
+        QRegion r(img->rect());
+        if (!d->baseClip.isEmpty())
+            r &= d->baseClip;
+        if (d->s.hasClip)
+            r &= d->s.clip;
+        c.region = r;
+    }
+    c.box = c.region.boundingRect();
+    return c;
 }
 
-QRect cwDrawableBox(CWDC *d) { return cwDrawableRegion(d).boundingRect(); }
+}  // namespace
+
+QRegion cwDrawableRegion(CWDC *d) { return drawableOf(d).region; }
+
+QRect cwDrawableBox(CWDC *d) { return drawableOf(d).box; }
 
 POINT cwToDevice(const CWDCState &s, int x, int y) {
     int wx = s.wExt.cx ? s.wExt.cx : 1, wy = s.wExt.cy ? s.wExt.cy : 1;
@@ -228,6 +249,15 @@ void cwNoteDrawn(CWDC *d, const QRect &rect) {
     QRect r = rect & d->img->rect();
     if (!r.isEmpty())
         cwWindowImageChanged(d->owner, r);
+}
+
+BOOL cwSetSmoothFill(HDC dc, BOOL on) {
+    CWDC *d = cwDCOf(dc);
+    if (!d)
+        return FALSE;
+    BOOL old = d->s.smoothFill ? TRUE : FALSE;
+    d->s.smoothFill = on != 0;
+    return old;
 }
 
 HDC cwCreateImageDC(QImage *img, HWND owner) {

@@ -81,17 +81,20 @@ QRect boundsOf(const std::vector<POINT> &pts, int grow) {
 
 // One-pixel line from a to b without b. pattern (may be 0): on/off run lengths in
 // pixels, pos the running place in it, continued from segment to segment.
-void lineMask(CWMask &on, CWMask *off, POINT a, POINT b, const int *pattern, int plen, int &pos) {
+// ink(x, y) and gap(x, y) take the pixels; box limits what is worth walking.
+template <typename Ink, typename Gap>
+void linePixels(const QRect &box, POINT a, POINT b, const int *pattern, int plen, int &pos, Ink ink,
+                Gap gap) {
     int64_t dx = std::llabs((int64_t)b.x - a.x), dy = std::llabs((int64_t)b.y - a.y);
     int sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
-    // a segment wholly outside the mask adds nothing; keep the pattern place right
+    // a segment wholly outside the box adds nothing; keep the pattern place right
     QRect seg(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
     int64_t steps = std::max(dx, dy);
     int total = 0;
     if (pattern)
         for (int i = 0; i < plen; i++)
             total += pattern[i];
-    if (!seg.intersects(on.box)) {
+    if (!seg.intersects(box)) {
         if (pattern)
             pos = (int)((pos + steps) % total);
         return;
@@ -100,20 +103,20 @@ void lineMask(CWMask &on, CWMask *off, POINT a, POINT b, const int *pattern, int
     bool xMajor = dx >= dy;
     int64_t err = xMajor ? 2 * dy - dx : 2 * dx - dy;
     for (int64_t i = 0; i < steps; i++) {
-        bool ink = true;
+        bool on = true;
         if (pattern) {
             int p = pos, k = 0;
             while (p >= pattern[k]) {
                 p -= pattern[k];
                 k = (k + 1) % plen;
             }
-            ink = (k % 2) == 0;
+            on = (k % 2) == 0;
             pos = (pos + 1) % total;
         }
-        if (ink)
-            on.set((int)x, (int)y);
-        else if (off)
-            off->set((int)x, (int)y);
+        if (on)
+            ink((int)x, (int)y);
+        else
+            gap((int)x, (int)y);
         if (xMajor) {
             if (err > 0) {
                 y += sy;
@@ -130,6 +133,67 @@ void lineMask(CWMask &on, CWMask *off, POINT a, POINT b, const int *pattern, int
             y += sy;
         }
     }
+}
+
+void lineMask(CWMask &on, CWMask *off, POINT a, POINT b, const int *pattern, int plen, int &pos) {
+    linePixels(on.box, a, b, pattern, plen, pos, [&](int x, int y) { on.set(x, y); },
+               [&](int x, int y) {
+                   if (off)
+                       off->set(x, y);
+               });
+}
+
+// Thin lines on a rectangular drawable area: the pixels are gathered, each
+// once as the mask would have it, and combined straight into the image.
+bool strokeThinDirect(CWDC *d, const std::vector<POINT> &pts, bool closed, const PenInfo &pen,
+                      const int *pattern, int plen, bool gaps) {
+    QImage *img = cwTargetImage(d);
+    QRegion area = cwDrawableRegion(d);
+    if (!img || area.rectCount() != 1)
+        return false;
+    const QRect box = area.boundingRect();
+    static std::vector<uint64_t> on, off;
+    on.clear();
+    off.clear();
+    auto key = [](int x, int y) { return ((uint64_t)(uint32_t)y << 32) | (uint32_t)x; };
+    size_t n = pts.size(), segs = closed ? n : n - 1;
+    int pos = 0;
+    for (size_t i = 0; i < segs; i++)
+        linePixels(box, pts[i], pts[(i + 1) % n], pattern, plen, pos,
+                   [&](int x, int y) {
+                       if (box.contains(x, y))
+                           on.push_back(key(x, y));
+                   },
+                   [&](int x, int y) {
+                       if (gaps && box.contains(x, y))
+                           off.push_back(key(x, y));
+                   });
+    // Segments after the first may cross earlier ones: every pixel counts once.
+    for (auto *v : {&off, &on}) {
+        if (segs > 1) {
+            std::sort(v->begin(), v->end());
+            v->erase(std::unique(v->begin(), v->end()), v->end());
+        }
+    }
+    const int rop = d->s.rop2;
+    auto paint = [&](const std::vector<uint64_t> &v, uint32_t rgb) {
+        if (v.empty())
+            return;
+        int l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+        uchar *base = img->bits();
+        const qsizetype stride = img->bytesPerLine();
+        for (uint64_t k : v) {
+            int x = (int)(uint32_t)k, y = (int)(k >> 32);
+            auto *row = reinterpret_cast<uint32_t *>(base + stride * y);
+            row[x] = 0xFF000000u | cwRop2(rop, rgb, row[x] & 0xFFFFFF);
+            l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+        }
+        cwNoteDrawn(d, QRect(QPoint(l, t), QPoint(r, b)));
+    };
+    if (gaps)
+        paint(off, cwDeviceColor(d, d->s.bkColor));
+    paint(on, pen.color);
+    return true;
 }
 
 // A wide segment: the pixels whose centres are within width/2 of it (round ends).
@@ -156,6 +220,18 @@ void strokePath(CWDC *d, const std::vector<POINT> &pts, bool closed) {
     PenInfo pen = penOf(d);
     if (pen.null || pts.empty())
         return;
+    const int *pattern = nullptr;
+    int plen = 0;
+    switch (pen.style) {
+    case PS_DASH: pattern = kDash, plen = 2; break;
+    case PS_DOT: pattern = kDot, plen = 2; break;
+    case PS_DASHDOT: pattern = kDashDot, plen = 4; break;
+    case PS_DASHDOTDOT: pattern = kDashDotDot, plen = 6; break;
+    default: break;
+    }
+    bool gaps = pattern && d->s.bkMode == OPAQUE;
+    if (pen.width <= 1 && strokeThinDirect(d, pts, closed, pen, pattern, plen, gaps))
+        return;
     QRect limit = cwDrawableBox(d);
     CWMask on, off;
     on.init(boundsOf(pts, pen.width) & limit);
@@ -171,16 +247,6 @@ void strokePath(CWDC *d, const std::vector<POINT> &pts, bool closed) {
         cwPaintMaskSolid(d, on, pen.color, d->s.rop2);
         return;
     }
-    const int *pattern = nullptr;
-    int plen = 0;
-    switch (pen.style) {
-    case PS_DASH: pattern = kDash, plen = 2; break;
-    case PS_DOT: pattern = kDot, plen = 2; break;
-    case PS_DASHDOT: pattern = kDashDot, plen = 4; break;
-    case PS_DASHDOTDOT: pattern = kDashDotDot, plen = 6; break;
-    default: break;
-    }
-    bool gaps = pattern && d->s.bkMode == OPAQUE;
     if (gaps)
         off.init(on.box);
     int pos = 0;
@@ -350,17 +416,14 @@ BOOL PolyPolygon(HDC dc, const POINT *pts, const int *counts, int polygons) {
     }
     if (d->meta)
         return cwMetaRecordPoints(dc, META_POLYPOLYGON, pts, counts, polygons);
-    std::vector<POINT> dev = toDevice(d, pts, total);
-    CWBrushSource brush = cwBrushSource(d, brushOf(d));
-    if (!brush.hollow) {
-        CWMask m;
-        m.init(boundsOf(dev, 0) & cwDrawableBox(d));
-        if (!m.empty()) {
-            cwPolygonSpans(dev.data(), counts, polygons, d->s.fillMode, m.box,
-                           [&](int y, int x0, int x1) { m.span(y, x0, x1); });
-            cwPaintMaskBrush(d, m, brush, d->s.rop2);
-        }
-    }
+    // A smooth fill without a pen works from the logical points alone.
+    const bool pen = !penOf(d).null;
+    std::vector<POINT> dev;
+    if (pen || !cwSmoothFillApplies(d))
+        dev = toDevice(d, pts, total);
+    cwFillPolyPolygon(d, pts, counts, polygons, total, dev);
+    if (!pen)
+        return TRUE;
     size_t at = 0;
     for (int k = 0; k < polygons; k++) {
         std::vector<POINT> ring(dev.begin() + (long)at, dev.begin() + (long)at + counts[k]);

@@ -169,6 +169,20 @@ int SetROP2(HDC dc, int rop);
 int GetROP2(HDC dc);
 int SetPolyFillMode(HDC dc, int mode);
 int GetPolyFillMode(HDC dc);
+// Smooth fills: while on, Polygon and PolyPolygon with a solid brush and
+// R2_COPYPEN on a colour target blend their edge pixels by how much of each
+// pixel the shape covers (vertices keep their fraction of a device pixel).
+// Every other raster operation, pens and monochrome targets stay exact.
+// Kept by SaveDC. Answers the previous setting.
+BOOL cwSetSmoothFill(HDC dc, BOOL on);
+// The coverage (0..255 per pixel) of polygons scaled by num / den, as a smooth
+// fill computes it, into mask: width x height bytes, row by row, its first
+// pixel at (left, top) of the scaled plane. FALSE for bad arguments.
+BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fillMode, int num,
+                      int den, int left, int top, int width, int height, BYTE *mask);
+// Blends colour into dc by a coverage mask of width x height bytes whose first
+// pixel lands on the logical point (x, y); the clip applies, the ROP2 does not.
+BOOL cwBlendCoverage(HDC dc, int x, int y, int width, int height, const BYTE *mask, COLORREF colour);
 int SetBkMode(HDC dc, int mode);
 COLORREF SetBkColor(HDC dc, COLORREF c);
 COLORREF SetTextColor(HDC dc, COLORREF c);

@@ -96,6 +96,7 @@ struct CWDCState {
     POINT cur{0, 0};  // logical
     bool hasClip = false;
     QRegion clip;  // device
+    bool smoothFill = false;  // cwSetSmoothFill: solid copy fills with coverage-blended edges
 };
 
 enum CWDCKind { CW_DC_IMAGE = 1, CW_DC_MEMORY, CW_DC_METAFILE };
@@ -110,6 +111,17 @@ struct CWDC {
     CWDCState s;
     std::vector<CWDCState> saved;
     CWMetaRecorder *meta = nullptr;  // CW_DC_METAFILE: the recording (metafile.cpp)
+    // The drawable region of the last call, with what it was made from: a
+    // repaint asks for it once per primitive, and it seldom changes between.
+    struct DrawableCache {
+        bool valid = false;
+        const QImage *img = nullptr;
+        QSize size;
+        QRegion base, clip;
+        bool hasClip = false;
+        QRegion region;
+        QRect box;
+    } drawable;
 };
 
 // ---- metafile recording (metafile.cpp) ----
@@ -237,11 +249,18 @@ void cwPaintMaskBrush(CWDC *d, const CWMask &m, const CWBrushSource &b, int rop2
 // Fills a device region with a brush (ternary PATCOPY or DSTINVERT when b is 0).
 void cwFillDeviceRegion(CWDC *d, const QRegion &r, CWBrush *b, int rop2, bool invert);
 
-// ---- shapes as spans (region.cpp) ----
+// ---- shapes as spans (fill.cpp, region.cpp) ----
 typedef std::function<void(int y, int x0, int x1)> CWSpanFn;
-// Pixels whose centres lie inside the polygons (integer vertices), rows limit.top..limit.bottom.
+// Pixels whose centres lie inside the polygons (integer vertices), rows limit.top..limit.bottom,
+// row by row from the top.
 void cwPolygonSpans(const POINT *pts, const int *counts, int polygons, int fillMode,
                     const QRect &limit, const CWSpanFn &out);
+// Fills polygons with the DC's brush, fill mode and ROP2 (smoothly when cwSetSmoothFill
+// applies). pts are logical, dev the same points in device pixels; counts were checked.
+void cwFillPolyPolygon(CWDC *d, const POINT *pts, const int *counts, int polygons, int total,
+                       const std::vector<POINT> &dev);
+// Whether the DC's next polygon fill is smooth (it then needs no device points).
+bool cwSmoothFillApplies(CWDC *d);
 // Pixels whose centres lie inside the ellipse inscribed in [l, r) x [t, b).
 void cwEllipseSpans(int l, int t, int r, int b, const QRect &limit, const CWSpanFn &out);
 // Region of spans (one per row, x0 < x1, rows ascending).

@@ -14,6 +14,11 @@ QImage *cwWindowBackingImage(HWND hwnd);
 // Called by the drawing half after it changed pixels of a window's image
 // outside a paint, so that the change shows at once.
 void cwWindowImageChanged(HWND hwnd, const QRect &deviceRect);
+// Shows what was drawn since the last call: one box per window, handed to the
+// toolkit at ReleaseDC, EndPaint and before the toolkit runs its events, so a
+// repaint of a thousand fills costs one update instead of a thousand.
+void cwFlushWindowImage(HWND hwnd);
+void cwFlushWindowImages();
 // CS_OWNDC: the DC a window keeps for its whole life (0 when it has none).
 HDC cwWindowOwnDC(HWND hwnd);
 

@@ -26,6 +26,8 @@ BOOL GlobalUnlock(HGLOBAL h);   // non-zero while still locked
 DWORD GlobalSize(HGLOBAL h);
 UINT GlobalFlags(HGLOBAL h);
 HGLOBAL GlobalDiscard(HGLOBAL h);
+// Puts a discardable block first in line to be discarded; answers h, 0 for a bad handle.
+HGLOBAL GlobalLRUOldest(HGLOBAL h);
 DWORD GlobalCompact(DWORD wanted);  // answers the largest free block (the budget left)
 // Budget in bytes for discardable blocks; 0 means no limit.
 void cwSetDiscardBudget(DWORD bytes);

@@ -310,6 +310,28 @@ UINT GlobalFlags(HGLOBAL h) {
     return flags;
 }
 
+HGLOBAL GlobalLRUOldest(HGLOBAL h) {
+    Heap &hp = heap();
+    std::lock_guard<std::mutex> guard(hp.lock);
+    Block *b = find(hp, h);
+    if (!b)
+        return 0;
+    if (!b->listed)
+        return h;
+    unlist(hp, *b);
+    uint32_t i = indexOf(hp, *b);
+    b->newer = hp.oldest;
+    b->older = 0;
+    if (hp.oldest)
+        hp.blocks[hp.oldest].older = i;
+    else
+        hp.newest = i;
+    hp.oldest = i;
+    b->listed = true;
+    hp.discardableBytes += b->size;
+    return h;
+}
+
 HGLOBAL GlobalDiscard(HGLOBAL h) {
     return GlobalReAlloc(h, 0, GMEM_MOVEABLE);
 }

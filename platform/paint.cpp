@@ -109,10 +109,45 @@ QImage *cwWindowBackingImage(HWND hwnd) {
     return w ? w->image.get() : nullptr;
 }
 
+namespace {
+
+// Windows whose dirty box is not empty, in the order they were first drawn on.
+std::vector<HWND> &dirtyWindows() {
+    static auto *v = new std::vector<HWND>;
+    return *v;
+}
+
+void flushOne(CWWindow *w) {
+    if (w->dirty.isEmpty())
+        return;
+    QRect r = w->dirty;
+    w->dirty = QRect();
+    if (w->client)
+        w->client->update(r);
+}
+
+}  // namespace
+
 void cwWindowImageChanged(HWND hwnd, const QRect &deviceRect) {
     CWWindow *w = cwWindow(hwnd);
-    if (w && w->client)
-        w->client->update(deviceRect);
+    if (!w || !w->client || deviceRect.isEmpty())
+        return;
+    if (w->dirty.isEmpty())
+        dirtyWindows().push_back(hwnd);
+    w->dirty |= deviceRect;
+}
+
+void cwFlushWindowImage(HWND hwnd) {
+    if (CWWindow *w = cwWindowOrZombie(hwnd))
+        flushOne(w);
+}
+
+void cwFlushWindowImages() {
+    std::vector<HWND> list;
+    list.swap(dirtyWindows());
+    for (HWND h : list)
+        if (CWWindow *w = cwWindowOrZombie(h))
+            flushOne(w);
 }
 
 HDC cwWindowOwnDC(HWND hwnd) {
@@ -210,6 +245,7 @@ void EndPaint(HWND hwnd, const PAINTSTRUCT *ps) {
         w->dcs.erase(it);
         DeleteDC(ps->hdc);
     }
+    flushOne(w);
     if (w->client)
         w->client->update(QRect(ps->rcPaint.left, ps->rcPaint.top,
                                 ps->rcPaint.right - ps->rcPaint.left,
@@ -264,6 +300,7 @@ int ReleaseDC(HWND hwnd, HDC dc) {
     CWWindow *w = cwWindowOrZombie(hwnd);
     if (!w)
         return 0;
+    flushOne(w);
     if (dc == w->ownDC) {
         // Feedback drawn by inversion during a paint (the caret, the rotation
         // centre) took the whole client through GetDC; the rest of the paint

@@ -18,6 +18,7 @@
 
 #include "platform/gdi.h"
 #include "platform/hooks.h"
+#include "platform/internal.h"
 #include "platform/window_internal.h"
 
 namespace {
@@ -275,6 +276,7 @@ void cwPurgeWindow(HWND hwnd) {
 void cwProcessQtEvents(bool wait) {
     if (!QCoreApplication::instance())
         return;
+    cwFlushWindowImages();
     cwGuardVoid([&] {
         QEventLoop::ProcessEventsFlags f = QEventLoop::AllEvents;
         if (wait)

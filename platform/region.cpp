@@ -13,14 +13,6 @@
 
 namespace {
 
-// ceil(n / d) for d > 0
-int64_t ceilDiv(int64_t n, int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
-
-struct Edge {
-    int64_t x0, y0, x1, y1;
-    int dir;  // +1 downward, -1 upward
-};
-
 CWRegion *regionOf(HRGN h) { return static_cast<CWRegion *>(cwObject(h, CW_OBJ_REGION)); }
 
 HRGN newRegion(const QRegion &r) {
@@ -55,78 +47,6 @@ const QRect kRegionLimit(-0x10000, -0x10000, 0x20000, 0x20000);
 }  // namespace
 
 // ---- spans ----
-
-void cwPolygonSpans(const POINT *pts, const int *counts, int polygons, int fillMode,
-                    const QRect &limit, const CWSpanFn &out) {
-    if (!pts || !counts || polygons <= 0 || limit.isEmpty())
-        return;
-    std::vector<Edge> edges;
-    int64_t ymin = INT64_MAX, ymax = INT64_MIN;
-    const POINT *p = pts;
-    for (int k = 0; k < polygons; k++) {
-        int n = counts[k];
-        if (n < 0)
-            return;
-        for (int i = 0; i < n; i++) {
-            const POINT &a = p[i], &b = p[(i + 1) % n];
-            ymin = std::min<int64_t>(ymin, a.y);
-            ymax = std::max<int64_t>(ymax, a.y);
-            if (a.y == b.y)
-                continue;
-            edges.push_back(Edge{a.x, a.y, b.x, b.y, b.y > a.y ? 1 : -1});
-        }
-        p += n;
-    }
-    if (edges.empty())
-        return;
-    int64_t y0 = std::max<int64_t>(ymin, limit.top());
-    int64_t y1 = std::min<int64_t>(ymax - 1, limit.bottom());
-    std::vector<std::pair<int64_t, int>> cross;
-    for (int64_t y = y0; y <= y1; y++) {
-        cross.clear();
-        int64_t yc2 = 2 * y + 1;  // twice the row's centre line
-        for (const Edge &e : edges) {
-            int64_t lo = std::min(e.y0, e.y1) * 2, hi = std::max(e.y0, e.y1) * 2;
-            if (yc2 <= lo || yc2 >= hi)
-                continue;
-            // first pixel whose centre is at or right of the crossing:
-            // ceil(x - 0.5) with x = x0 + (yc - y0) * (x1 - x0) / (y1 - y0)
-            int64_t dy = e.y1 - e.y0;
-            int64_t num = 2 * e.x0 * dy + (yc2 - 2 * e.y0) * (e.x1 - e.x0) - dy;
-            int64_t den = 2 * dy;
-            if (den < 0) {
-                num = -num;
-                den = -den;
-            }
-            cross.push_back({ceilDiv(num, den), e.dir});
-        }
-        std::sort(cross.begin(), cross.end(),
-                  [](const std::pair<int64_t, int> &a, const std::pair<int64_t, int> &b) {
-                      return a.first < b.first;
-                  });
-        auto addSpan = [&](int64_t a, int64_t b) {
-            a = std::max<int64_t>(a, limit.left());
-            b = std::min<int64_t>(b, (int64_t)limit.right() + 1);
-            if (a < b)
-                out((int)y, (int)a, (int)b);
-        };
-        if (fillMode == WINDING) {
-            int w = 0;
-            int64_t start = 0;
-            for (auto &c : cross) {
-                int before = w;
-                w += c.second;
-                if (before == 0 && w != 0)
-                    start = c.first;
-                else if (before != 0 && w == 0)
-                    addSpan(start, c.first);
-            }
-        } else {
-            for (size_t i = 0; i + 1 < cross.size(); i += 2)
-                addSpan(cross[i].first, cross[i + 1].first);
-        }
-    }
-}
 
 void cwEllipseSpans(int l, int t, int r, int b, const QRect &limit, const CWSpanFn &out) {
     if (l > r)

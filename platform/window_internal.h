@@ -71,6 +71,7 @@ struct CWWindow {
 
     std::unique_ptr<QImage> image;   // the client's pixels, Format_RGB32
     QRegion invalid;                 // client coordinates
+    QRect dirty;                     // drawn on since the widget was last told (client coordinates)
     bool eraseDue = false;
     HDC ownDC = nullptr;             // CS_OWNDC
     bool painting = false;           // between BeginPaint and EndPaint on the own DC

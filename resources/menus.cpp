@@ -100,6 +100,7 @@ const CWMenuItemResource kMain[] = {
     {1, 0, 12293, "Show &Toolbox\tCtrl+Y"},
     {1, 0, 12294, "Show &Rulers\tCtrl+R"},
     {1, 0, 12295, "Show &Grid\tCtrl+G"},
+    {1, 0, 12296, "Smooth &Edges"},
     {1, S, 0, nullptr},
     {1, 0, 12298, "Snap To Gri&d\tCtrl+J"},
     {1, S, 0, nullptr},

@@ -153,6 +153,17 @@ int doView(HWND mainWindow, UINT command) {
         toggleViewFlag(mainWindow, VIEW_GRID);
         eraseDocument(w.draw);
         return 1;
+    case 12296: {
+        // Only how glyph edges are filled changes: the caches stay.
+        {
+            MainEDLock ed(mainWindow);
+            if (!ed)
+                return 0;
+            ed->viewFlags2 ^= VIEW2_ROUGH_EDGES;
+        }
+        eraseDocument(w.draw);
+        return 1;
+    }
     case 12298:
         toggleViewFlag(mainWindow, VIEW_SNAP);
         return 1;

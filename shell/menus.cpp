@@ -38,7 +38,7 @@ struct Shell {
     HWND draw = 0, toolbox = 0, fontList = 0;
     HMENU popupMods = 0;
     HINSTANCE instance = 0;
-    BYTE viewFlags = 0, docFlags = 0;
+    BYTE viewFlags = 0, viewFlags2 = 0, docFlags = 0;
     int elementCount = 0;
     int rows = 1, columns = 1;
 };
@@ -53,6 +53,7 @@ int shellOf(HWND mainWindow, Shell *s) {
     s->popupMods = ed->hPopupMods;
     s->instance = ed->hInstance;
     s->viewFlags = ed->viewFlags;
+    s->viewFlags2 = ed->viewFlags2;
     s->docFlags = ed->docFlags;
     s->elementCount = ed->elementCount;
     s->rows = ed->fontMenuRows;
@@ -189,6 +190,7 @@ void topMenuRules(const Shell &s, HMENU menu, int which) {
         check(menu, 12293, (s.viewFlags & VIEW_TOOLBOX) != 0);
         check(menu, 12294, (s.viewFlags & VIEW_RULERS) != 0);
         check(menu, 12295, (s.viewFlags & VIEW_GRID) != 0);
+        check(menu, 12296, (s.viewFlags2 & VIEW2_ROUGH_EDGES) == 0);
         check(menu, 12298, (s.viewFlags & VIEW_SNAP) != 0);
         check(menu, 12300, (s.viewFlags & VIEW_DRAFT) != 0);
         break;

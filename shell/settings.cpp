@@ -80,6 +80,10 @@ void readSettings(MainED *ed) {
         ed->rulerUnits = (int16_t)v;
     if (readInt("fMagnification", file, &v) && v >= -3 && v <= 3)
         ed->magnification = (int16_t)v;
+    // Smooth glyph edges unless the key says "0".
+    if (readInt("fSmoothEdges", file, &v))
+        ed->viewFlags2 = (BYTE)((v & 1) ? (ed->viewFlags2 & ~VIEW2_ROUGH_EDGES)
+                                        : (ed->viewFlags2 | VIEW2_ROUGH_EDGES));
 }
 
 int readToolboxPosition(int width, int height, int *x, int *y) {
@@ -120,4 +124,6 @@ void writeSettings(HWND mainWindow, MainED *ed) {
     }
     writeInt("Toolboxx", p.x, file);
     writeInt("Toolboxy", p.y, file);
+    WritePrivateProfileString(kSection, "fSmoothEdges", (ed->viewFlags2 & VIEW2_ROUGH_EDGES) ? "0" : "1",
+                              file);
 }

@@ -540,7 +540,8 @@ int handleTextKey(HWND hwnd, int key, int ctrl, int shift) {
         showCaret(hwnd, 0);
         setCurrentAttributes(hwnd, e);
         setCursorMoved(hwnd);
-        acted = 1;
+        // Only the caret moved: the element's bounds are as they were.
+        return 1;
     }
     e->flags |= ELEMENT_BOUNDS_STALE;
     return acted;

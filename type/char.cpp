@@ -11,6 +11,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "type/glvbind.h"
+#include "type/glyphmask.h"
 #include "type/warp.h"
 
 namespace {
@@ -162,8 +163,10 @@ void reshapeText(HWND hwnd, cwElement *element) {
 
 void freeCharCache(cwChar *record) {
     // A block the memory manager discarded still has its handle to free.
-    if (record->hOutlinePoints)
+    if (record->hOutlinePoints) {
+        dropGlyphCoverage(record->hOutlinePoints);
         floatfree(record->hOutlinePoints);
+    }
     if (record->hOutlineCounts)
         floatfree(record->hOutlineCounts);
     record->hOutlinePoints = 0;

@@ -14,12 +14,15 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "type/char.h"
+#include "type/glyphmask.h"
 #include "type/warp.h"
 #include "view/draw.h"
 
 namespace {
 
 unsigned long buildCount = 0;
+
+const Fixed kScreenFlatness = 2 << 16;  // outline units
 
 // Working storage reused from one character to the next: a text of a thousand
 // characters would otherwise allocate the same buffers a thousand times.
@@ -30,7 +33,8 @@ std::vector<POINT> placedPoints;
 
 int clamp16(int v) { return v > 32767 ? 32767 : v < -32767 ? -32767 : v; }
 
-// What drawing the characters of one element needs, locked once for all of them.
+// What drawing the characters of one element needs, locked once for all of
+// them; the pen and brush of the last colour are kept for the next character.
 struct ElementDraw {
     HWND hwnd;
     cwElement *element;
@@ -38,16 +42,45 @@ struct ElementDraw {
     cwWarpPaths paths;
     int drawScale;
     int draft;
+    int smooth;
+    COLORREF rgb = 0;
+    HPEN pen = nullptr;
+    HBRUSH brush = nullptr;
     ElementDraw(HWND w, cwElement *e)
         : hwnd(w), element(e), base(e->hBaseNodes), top(e->hTopNodes), paths(), drawScale(0),
-          draft(0) {
+          draft(0), smooth(0) {
         if (base && top)
             setupWarpPaths(e, base.get(), top.get(), &paths);
         drawScale = getDrawScale(w);
         MainEDLock ed(w);
         draft = ed && (ed->viewFlags & VIEW_DRAFT) ? 1 : 0;
+        smooth = ed && !draft && !(ed->viewFlags2 & VIEW2_ROUGH_EDGES) ? 1 : 0;
     }
+    ~ElementDraw() { release(); }
+    ElementDraw(const ElementDraw &) = delete;
+    ElementDraw &operator=(const ElementDraw &) = delete;
     bool ok() const { return base && top && element->nodeCount >= 2; }
+    // Draft mode draws outlines with the pen; otherwise glyphs are filled to
+    // their outline with the brush alone.
+    void use(COLORREF c) {
+        if (made && c == rgb)
+            return;
+        release();
+        made = true;
+        rgb = c;
+        pen = draft ? CreatePen(PS_SOLID, 0, c) : nullptr;
+        brush = draft ? nullptr : CreateSolidBrush(c);
+    }
+    void release() {
+        if (pen)
+            DeleteObject(pen);
+        if (brush)
+            DeleteObject(brush);
+        pen = nullptr;
+        brush = nullptr;
+        made = false;
+    }
+    bool made = false;
 };
 
 // The cache as a valid empty one: what a glyph that cannot be shown keeps, so
@@ -100,12 +133,34 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     const Fixed sy = fixdiv(1008 << 16, GetDeviceCaps(hdc, LOGPIXELSY) << 16);
     const int ox = clamp16(roundFixed(fixmul(wholeFixed(px.x), sx)));
     const int oy = clamp16(roundFixed(fixmul(wholeFixed(px.y), sy)));
+    const int n = c->outlinePointCount, contours = c->outlineContourCount;
+    static std::vector<int> counts;
+
+    if (d.smooth) {
+        // Smooth glyphs come from their coverage mask, made at the first draw.
+        const int dpiX = GetDeviceCaps(hdc, LOGPIXELSX), dpiY = GetDeviceCaps(hdc, LOGPIXELSY);
+        RECT window;  // where the context may draw, logical
+        if (GetClipBox(hdc, &window) == NULLREGION)
+            return;
+        if (drawGlyphCoverage(hdc, c->hOutlinePoints, nullptr, nullptr, n, contours, px, d.rgb, dpiX,
+                              dpiY, &window))
+            return;
+        BlockLock<int16_t> pts(c->hOutlinePoints);
+        BlockLock<int16_t> cnt(c->hOutlineCounts);
+        if (!pts || !cnt)
+            return;
+        counts.resize((size_t)contours);
+        for (int i = 0; i < contours; ++i)
+            counts[(size_t)i] = cnt[(size_t)i];
+        if (drawGlyphCoverage(hdc, c->hOutlinePoints, pts.get(), counts.data(), n, contours, px, d.rgb,
+                              dpiX, dpiY, &window))
+            return;
+    }
 
     BlockLock<int16_t> pts(c->hOutlinePoints);
     BlockLock<int16_t> cnt(c->hOutlineCounts);
     if (!pts || !cnt)
         return;
-    const int n = c->outlinePointCount, contours = c->outlineContourCount;
     placedPoints.resize((size_t)n);
     int left = INT_MAX, right = INT_MIN, topY = INT_MAX, bottom = INT_MIN;
     for (int i = 0; i < n; ++i) {
@@ -116,7 +171,6 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
         topY = p.y < topY ? p.y : topY;
         bottom = p.y > bottom ? p.y : bottom;
     }
-    static std::vector<int> counts;
     counts.resize((size_t)contours);
     for (int i = 0; i < contours; ++i)
         counts[(size_t)i] = cnt[(size_t)i];
@@ -124,6 +178,7 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     cnt.unlock();
 
     int saved = SaveDC(hdc);
+    cwSetSmoothFill(hdc, d.smooth);
     POINT prev = {0, 0};
     SetWindowOrgEx(hdc, 0, 0, &prev);
     SetMapMode(hdc, MM_ANISOTROPIC);
@@ -142,11 +197,9 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
 void drawOne(ElementDraw &d, cwChar *c, HDC hdc) {
     if (c->code == ' ')
         return;
-    COLORREF rgb = CMYKtoRGB(c->color[0], c->color[1], c->color[2], c->color[3]);
-    HPEN pen = CreatePen(PS_SOLID, 0, rgb);
-    HBRUSH brush = d.draft ? nullptr : CreateSolidBrush(rgb);
-    HGDIOBJ oldPen = SelectObject(hdc, pen);
-    HGDIOBJ oldBrush = brush ? SelectObject(hdc, brush) : nullptr;
+    d.use(CMYKtoRGB(c->color[0], c->color[1], c->color[2], c->color[3]));
+    HGDIOBJ oldPen = SelectObject(hdc, d.pen ? (HGDIOBJ)d.pen : GetStockObject(NULL_PEN));
+    HGDIOBJ oldBrush = d.brush ? SelectObject(hdc, d.brush) : nullptr;
     SetBkMode(hdc, TRANSPARENT);
 
     if (c->hOutlinePoints && (GlobalFlags(c->hOutlinePoints) & GMEM_DISCARDED)) {
@@ -178,11 +231,8 @@ void drawOne(ElementDraw &d, cwChar *c, HDC hdc) {
         drawFromCache(d, c, hdc);
 
     SelectObject(hdc, oldPen);
-    if (brush)
+    if (d.brush)
         SelectObject(hdc, oldBrush);
-    DeleteObject(pen);
-    if (brush)
-        DeleteObject(brush);
 }
 
 // Arc length of caret position i: for highlighting, a boundary halfway
@@ -203,29 +253,30 @@ void drawCharPolygon(HDC hdc, const POINT *points, const int *counts, int n, int
                      int draft, int outlineOnly, int touching) {
     if (n <= 0)
         return;
+    (void)touching;
     if (draft) {
         Polyline(hdc, points, n);
         return;
     }
-    if (contours > 1) {
-        if (outlineOnly || touching) {
+    if (outlineOnly) {
+        if (contours > 1) {
             const POINT *p = points;
             for (int i = 0; i < contours; ++i) {
-                if (outlineOnly)
-                    Polyline(hdc, p, counts[i]);
-                else
-                    Polygon(hdc, p, counts[i]);
+                Polyline(hdc, p, counts[i]);
                 p += counts[i];
             }
         } else {
-            PolyPolygon(hdc, points, counts, contours);
+            Polyline(hdc, points, n);
         }
         return;
     }
-    if (outlineOnly)
-        Polyline(hdc, points, n);
+    int mode = SetPolyFillMode(hdc, WINDING);
+    if (contours > 1)
+        PolyPolygon(hdc, points, counts, contours);
     else
         Polygon(hdc, points, n);
+    if (mode)
+        SetPolyFillMode(hdc, mode);
 }
 
 void drawOutlineNow(HDC hdc, const std::vector<FPOINT> &points, const std::vector<int> &counts,
@@ -237,8 +288,10 @@ void drawOutlineNow(HDC hdc, const std::vector<FPOINT> &points, const std::vecto
 
 int buildCharCache(HWND hwnd, const cwElement *element, cwChar *record, int drawScale, int draft) {
     scaleOutline(1, drawScale);
+    // The screen needs curves only to a fraction of a pixel: at 96 pixels per
+    // inch one pixel is 10.5 outline units, so 2 units is a fifth of a pixel.
     flattenOutline(outlineLinesBend(element->elementFlags, element->pathKind), &flatPoints,
-                   &flatCounts);
+                   &flatCounts, kScreenFlatness);
     roundOutline(flatPoints, flatCounts, draft, &polySet);
     const size_t n = polySet.points.size(), contours = polySet.counts.size();
     if (n == 0 || n > 32767 || contours > 32767) {

@@ -15,9 +15,13 @@
 #include "type/charrec.h"
 
 // Draws a polygon set on hdc with its pen and brush: nothing for n <= 0; in
-// draft mode one Polyline through all n points; several contours as a
-// Polyline each (outlineOnly), a Polygon each (touching) or one PolyPolygon;
-// one contour as a Polyline (outlineOnly) or a Polygon.
+// draft mode one Polyline through all n points; contours as a Polyline each
+// (outlineOnly); otherwise all contours as one PolyPolygon (a Polygon for
+// one) filled by the non-zero rule, the rule font outlines are made for, so
+// the overlaps that bending and rounding make stay ink and a counter that
+// touches its outer contour stays open. touching is kept with the cache for
+// outputs that cannot fill a polygon set as one; the fill here does not need
+// it. The context's fill mode is as it was afterwards.
 void drawCharPolygon(HDC hdc, const POINT *points, const int *counts, int n, int contours,
                      int draft, int outlineOnly, int touching);
 

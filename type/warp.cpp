@@ -1,5 +1,8 @@
 #include "type/warp.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <cstring>
 #include <algorithm>
 
@@ -81,7 +84,8 @@ Fixed warpHeight(const cwWarpPaths *paths, const GlyphBox &box) {
 
 FPOINT basePoint(const cwWarpPaths *paths, Fixed len, PathPos *pos = nullptr) {
     FPOINT p = {0, 0};
-    PathPos h = findPointAtLength(len, paths->base, paths->nodeCount, paths->pathKind, &p);
+    PathPos h = findPointAtLengthIn(len, paths->base, paths->nodeCount, paths->pathKind,
+                                    paths->baseCum.empty() ? nullptr : paths->baseCum.data(), &p);
     if (pos)
         *pos = h;
     return p;
@@ -89,7 +93,8 @@ FPOINT basePoint(const cwWarpPaths *paths, Fixed len, PathPos *pos = nullptr) {
 
 FPOINT topPoint(const cwWarpPaths *paths, Fixed len) {
     FPOINT p = {0, 0};
-    findPointAtLength(len, paths->top, paths->nodeCount, paths->pathKind, &p);
+    findPointAtLengthIn(len, paths->top, paths->nodeCount, paths->pathKind,
+                        paths->topCum.empty() ? nullptr : paths->topCum.data(), &p);
     return p;
 }
 
@@ -298,6 +303,8 @@ void setupWarpPaths(const cwElement *element, const cwNode *base, const cwNode *
     paths->elementFlags = element->elementFlags;
     paths->baseLength = getBezierLength(base, element->nodeCount);
     paths->topLength = getBezierLength(top, element->nodeCount);
+    getCumulativeLengths(base, element->nodeCount, &paths->baseCum);
+    getCumulativeLengths(top, element->nodeCount, &paths->topCum);
 }
 
 void warpNormal(const cwWarpPaths *paths, Fixed s0, FPOINT *ref) {
@@ -373,7 +380,29 @@ int outlineLinesBend(WORD elementFlags, int pathKind) {
     return !(elementFlags & 1) && pathKind != PATH_LINE;
 }
 
-void flattenOutline(int bend, std::vector<FPOINT> *points, std::vector<int> *counts) {
+namespace {
+
+// The chords a cubic needs to stay within tol of the curve: a power of two up
+// to FLATTEN_STEPS. The distance of n chords from the curve is at most
+// 3/4 * max|second difference of the control points| / n^2.
+int chordsFor(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3, Fixed tol) {
+    if (tol <= 0)
+        return FLATTEN_STEPS;
+    auto dd = [](FPOINT a, FPOINT b, FPOINT c) {
+        double x = (double)a.x - 2.0 * b.x + c.x, y = (double)a.y - 2.0 * b.y + c.y;
+        return x * x + y * y;
+    };
+    double d2 = std::max(dd(p0, p1, p2), dd(p1, p2, p3));
+    double need = 0.75 * std::sqrt(d2) / (double)tol;  // n^2 must reach this
+    int n = 1;
+    while (n < FLATTEN_STEPS && (double)n * n < need)
+        n *= 2;
+    return n;
+}
+
+}  // namespace
+
+void flattenOutline(int bend, std::vector<FPOINT> *points, std::vector<int> *counts, Fixed tolerance) {
     points->clear();
     counts->clear();
     const int n = storedCount();
@@ -401,12 +430,14 @@ void flattenOutline(int bend, std::vector<FPOINT> *points, std::vector<int> *cou
                 break;
             }
             [[fallthrough]];
-        case SEG_CURVE:
-            subdivideBezier(current, s.p1, s.p2, s.p3, 0, FLATTEN_STEPS, flat);
-            flat[FLATTEN_STEPS - 1] = s.p3;
-            points->insert(points->end(), flat, flat + FLATTEN_STEPS);
+        case SEG_CURVE: {
+            const int steps = chordsFor(current, s.p1, s.p2, s.p3, tolerance);
+            subdivideBezier(current, s.p1, s.p2, s.p3, 0, steps, flat);
+            flat[steps - 1] = s.p3;
+            points->insert(points->end(), flat, flat + steps);
             current = s.p3;
             break;
+        }
         case SEG_CLOSE:
             if (!open)
                 break;

@@ -99,6 +99,9 @@ struct cwWarpPaths {
     WORD elementFlags;
     Fixed baseLength;  // getBezierLength of each path
     Fixed topLength;
+    // Cumulative segment lengths of each path (getCumulativeLengths), so that
+    // the many positions a glyph asks for are found by binary search.
+    std::vector<Fixed> baseCum, topCum;
 };
 // Fills paths from element with base and top locked by the caller.
 void setupWarpPaths(const cwElement *element, const cwNode *base, const cwNode *top,
@@ -130,7 +133,11 @@ int outlineLinesBend(WORD elementFlags, int pathKind);
 // through its quarter points), a SEG_CURVE the 16 chord ends of its cubic, a
 // SEG_CLOSE a copy of the contour's first point and ends the contour. points
 // and counts are replaced.
-void flattenOutline(int bend, std::vector<FPOINT> *points, std::vector<int> *counts);
+// With tolerance > 0 (in the points' own units) a curve gets only as many
+// of its 16 chords as keep it within tolerance of the true curve: 1, 2, 4 or
+// 8 chords whose ends are among the 16 chords' ends. 0 keeps all 16.
+void flattenOutline(int bend, std::vector<FPOINT> *points, std::vector<int> *counts,
+                    Fixed tolerance = 0);
 
 // A set of rounded polygon contours, as the cache and the immediate drawing
 // keep them.

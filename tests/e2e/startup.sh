@@ -63,7 +63,7 @@ kill -0 $pid 2>/dev/null && fail "Ctrl+X did not close the program"
 ini=$XDG_CONFIG_HOME/curvewise/CURVWISE.INI
 [ -f "$ini" ] || fail "no CURVWISE.INI"
 keys=$(grep -o '^[A-Za-z]*=' "$ini" | tr -d '=' | tr '\n' ' ')
-want="fspacingint fspacingfrac fMagnification funits fPalette fRulers fGrid fSnapToGrid fDraftMode moveThreshold Toolboxx Toolboxy "
+want="fspacingint fspacingfrac fMagnification funits fPalette fRulers fGrid fSnapToGrid fDraftMode moveThreshold Toolboxx Toolboxy fSmoothEdges "
 [ "$keys" = "$want" ] || fail "keys in CURVWISE.INI: '$keys'"
 grep -qi '^\[Defaults\]' "$ini" || fail "no [Defaults] section"
 

@@ -87,6 +87,33 @@ TEST(PointAtLength, EveryNodeIsFoundExactlyAtItsLength) {
     }
 }
 
+// The binary search in cumulative lengths finds what the walk finds, on
+// nodes, between them, before, past and around the path, and along a
+// segment of no length.
+TEST(PointAtLength, CumulativeLengthsFindTheSamePointsAsTheWalk) {
+    for (int kind : {PATH_LINE, PATH_OPEN, PATH_OVAL, PATH_CLOSED}) {
+        std::vector<cwNode> n = kind == PATH_LINE
+                                    ? makePath({{10, 10}, {400, 300}}, kind)
+                                    : makePath({{10, 10}, {120, 300}, {120, 300}, {260, 40}, {500, 500}}, kind);
+        std::vector<Fixed> cum;
+        getCumulativeLengths(n.data(), (int)n.size(), &cum);
+        const Fixed total = getBezierLength(n.data(), (int)n.size());
+        std::vector<Fixed> lengths = {0, 1, -fx(20), total, total + fx(33), 3 * total + 7, -3 * total - 5};
+        for (size_t i = 1; i < n.size(); ++i)
+            lengths.push_back(cum[i]);
+        for (int k = 1; k < 97; ++k)
+            lengths.push_back((Fixed)((int64_t)total * k / 96) + (k % 3) - 1);
+        for (Fixed len : lengths) {
+            FPOINT a, b;
+            PathPos pa = findPointAtLength(len, n.data(), (int)n.size(), kind, &a);
+            PathPos pb = findPointAtLengthIn(len, n.data(), (int)n.size(), kind, cum.data(), &b);
+            ASSERT_EQ(pa, pb) << kind << " " << len;
+            ASSERT_EQ(a.x, b.x) << kind << " " << len;
+            ASSERT_EQ(a.y, b.y) << kind << " " << len;
+        }
+    }
+}
+
 TEST(PointAtLength, ClosedPathWraps) {
     std::vector<cwNode> n = makePath({{300, 200}, {200, 300}, {100, 200}, {200, 100}}, PATH_OVAL);
     Fixed total = getBezierLength(n.data(), 4);

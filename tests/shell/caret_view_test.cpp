@@ -328,12 +328,17 @@ class KeyTest : public CaretTest, public ::testing::WithParamInterface<KeyCase> 
 TEST_P(KeyTest, KeyMovesOrDeletes) {
     const KeyCase &k = GetParam();
     select(k.from, k.to);
+    const WORD staleBefore = record().flags & ELEMENT_BOUNDS_STALE;
     EXPECT_NE(0, handleTextKey(draw_, k.key, 0, 0));
     cwElement r = record();
     EXPECT_EQ(k.start, r.selStart);
     EXPECT_EQ(k.end, r.selEnd);
     EXPECT_EQ(k.count, r.charCount);
-    EXPECT_TRUE(r.flags & ELEMENT_BOUNDS_STALE);
+    // A deletion changes the bounds; a caret key leaves them as they were.
+    if (k.key == VK_BACK || k.key == VK_DELETE)
+        EXPECT_TRUE(r.flags & ELEMENT_BOUNDS_STALE);
+    else
+        EXPECT_EQ(staleBefore, r.flags & ELEMENT_BOUNDS_STALE);
     // The screen follows: one caret shown at the new position.
     EXPECT_EQ(1, getCaretState()->caretShown);
     EXPECT_EQ(k.start, getCaretState()->shownFrom);

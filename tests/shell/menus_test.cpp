@@ -306,6 +306,21 @@ TEST_F(Menus, ViewCheckMarksFollowTheViewFlags) {
     setDocumentSize(draw_, 0);
 }
 
+TEST_F(Menus, SmoothEdgesIsCheckedByDefaultAndTurnsOffAndOn) {
+    auto rough = [&] {
+        MainEDLock ed(main_);
+        return (ed->viewFlags2 & VIEW2_ROUGH_EDGES) != 0;
+    };
+    ASSERT_FALSE(rough());
+    EXPECT_TRUE(checked(open(GetSubMenu(bar(), BAR_VIEW), BAR_VIEW), 12296));
+    command(12296);
+    EXPECT_TRUE(rough());
+    EXPECT_FALSE(checked(open(GetSubMenu(bar(), BAR_VIEW), BAR_VIEW), 12296));
+    command(12296);
+    EXPECT_FALSE(rough());
+    EXPECT_TRUE(checked(open(GetSubMenu(bar(), BAR_VIEW), BAR_VIEW), 12296));
+}
+
 TEST_F(Menus, EditArrangeAndTypeItemsGreyWhenNothingApplies) {
     ASSERT_EQ(0, elements());
     std::vector<Item> edit = open(GetSubMenu(bar(), BAR_EDIT), BAR_EDIT);

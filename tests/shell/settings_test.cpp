@@ -116,6 +116,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsReadTest, ::testing::ValuesIn(kReadCases
                              return n;
                          });
 
+TEST_F(SettingsTest, SmoothEdgesAreOnUnlessTheFileSaysNoAndAreWrittenBack) {
+    MainED ed = defaults();
+    readSettings(&ed);
+    EXPECT_EQ(0, ed.viewFlags2 & VIEW2_ROUGH_EDGES) << "no file: smooth";
+    writeIni("[Defaults]\nfSmoothEdges=0\n");
+    readSettings(&ed);
+    EXPECT_NE(0, ed.viewFlags2 & VIEW2_ROUGH_EDGES);
+    writeSettings(0, &ed);
+    EXPECT_NE(std::string::npos, readIni().find("fSmoothEdges=0\n"));
+    writeIni("[Defaults]\nfSmoothEdges=1\n");
+    readSettings(&ed);
+    EXPECT_EQ(0, ed.viewFlags2 & VIEW2_ROUGH_EDGES);
+}
+
 TEST_F(SettingsTest, WritesEveryKeyInOrder) {
     MainED ed = defaults();
     ed.gridSpacing = 0.75;
@@ -126,7 +140,7 @@ TEST_F(SettingsTest, WritesEveryKeyInOrder) {
     writeSettings(0, &ed);
     EXPECT_EQ("[Defaults]\nfspacingint=0\nfspacingfrac=-16384\nfMagnification=-2\nfunits=4\n"
               "fPalette=1\nfRulers=0\nfGrid=1\nfSnapToGrid=0\nfDraftMode=0\nmoveThreshold=5\n"
-              "Toolboxx=32767\nToolboxy=32767\n",
+              "Toolboxx=32767\nToolboxy=32767\nfSmoothEdges=1\n",
               readIni());
     // and reading it back gives the same record
     MainED back = defaults();

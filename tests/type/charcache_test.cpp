@@ -4,6 +4,7 @@
 
 #include "char_fixture.h"
 #include "model/outline.h"
+#include "type/glyphmask.h"
 
 namespace {
 
@@ -35,32 +36,41 @@ struct Canvas {
 };
 
 TEST(CharPolygon, TheCallFollowsContoursOutlineOnlyTouchingAndDraft) {
-    // An outer square with a square hole.
-    const POINT pts[] = {{5, 5},   {35, 5},  {35, 35}, {5, 35},  {5, 5},
-                         {15, 15}, {25, 15}, {25, 25}, {15, 25}, {15, 15}};
+    // An outer square with a square counter drawn the other way round, as font
+    // outlines are; and the same inner square drawn the same way round, as the
+    // overlaps that bending and rounding make.
+    const POINT counter[] = {{5, 5},   {35, 5},  {35, 35}, {5, 35},  {5, 5},
+                             {15, 15}, {15, 25}, {25, 25}, {25, 15}, {15, 15}};
+    const POINT overlap[] = {{5, 5},   {35, 5},  {35, 35}, {5, 35},  {5, 5},
+                             {15, 15}, {25, 15}, {25, 25}, {15, 25}, {15, 15}};
     const int counts[] = {5, 5};
     struct Case {
         const char *name;
+        const POINT *pts;
         int contours, draft, outlineOnly, touching;
         bool ring, hole, edge, bridge;  // (10, 20) filled, (20, 20) filled, edge drawn, line 5,5-15,15
     } cases[] = {
-        {"several contours: one PolyPolygon leaves the hole", 2, 0, 0, 0, true, false, true, false},
-        {"touching: a Polygon each fills the hole over", 2, 0, 0, 1, true, true, true, false},
-        {"outline only: a Polyline each", 2, 0, 1, 0, false, false, true, false},
-        {"outline only wins over touching", 2, 0, 1, 1, false, false, true, false},
-        {"draft: one Polyline through everything", 2, 1, 0, 0, false, false, true, true},
-        {"one contour: Polygon", 1, 0, 0, 0, true, true, true, false},
+        {"several contours: one PolyPolygon leaves the counter", counter, 2, 0, 0, 0, true, false, true, false},
+        {"touching: still one set, the counter stays open", counter, 2, 0, 0, 1, true, false, true, false},
+        {"an overlap the same way round stays ink (non-zero)", overlap, 2, 0, 0, 0, true, true, true, false},
+        {"outline only: a Polyline each", counter, 2, 0, 1, 0, false, false, true, false},
+        {"outline only wins over touching", counter, 2, 0, 1, 1, false, false, true, false},
+        {"draft: one Polyline through everything", counter, 2, 1, 0, 0, false, false, true, true},
+        {"one contour: Polygon", counter, 1, 0, 0, 0, true, true, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Canvas cv;
         int n = c.contours == 1 ? 5 : 10;
-        drawCharPolygon(cv.dc, pts, counts, n, c.contours, c.draft, c.outlineOnly, c.touching);
+        SetPolyFillMode(cv.dc, ALTERNATE);
+        drawCharPolygon(cv.dc, c.pts, counts, n, c.contours, c.draft, c.outlineOnly, c.touching);
         EXPECT_EQ(c.ring, cv.black(10, 20));
         EXPECT_EQ(c.hole, cv.black(20, 20));
         EXPECT_EQ(c.edge, cv.black(5, 20));
         EXPECT_EQ(c.ring || c.bridge, cv.black(10, 10));
+        EXPECT_EQ(ALTERNATE, GetPolyFillMode(cv.dc)) << "the context's fill mode is given back";
     }
+    const POINT *pts = counter;
     Canvas empty;
     drawCharPolygon(empty.dc, pts, counts, 0, 2, 0, 0, 0);
     EXPECT_FALSE(empty.black(5, 20));
@@ -129,6 +139,99 @@ TEST_F(Cache, AMoveRebuildsNothingAZoomRebuildsEachCharacterOnce) {
     paint(e);
     EXPECT_EQ(before + 8, cwCharCacheBuildCount());
     changeDrawScale(draw_, 0);
+}
+
+// Glyphs on the screen are filled to their outline with smooth edges; with
+// "Smooth Edges" off and in draft mode every pixel is ink or paper; a repaint
+// clipped to part of the window gives the pixels of a whole one.
+TEST_F(Cache, ScreenGlyphsAreSmoothUnlessTurnedOffOrDraftAndAClippedDrawMatches) {
+    cwElement *e = line(40, 100, 420, 100);
+    setText(e, "Handgloves", 24);
+    auto measure = [&](int *greys, double *ink) {
+        auto px = pixels();
+        *greys = 0;
+        *ink = 0;
+        for (uint32_t p : px) {
+            int g = (int)(p & 0xFF);
+            *greys += g != 0 && g != 255;
+            *ink += (255 - g) / 255.0;
+        }
+        return px;
+    };
+    int greys = 0, roughGreys = 0, draftGreys = 0;
+    double ink = 0, roughInk = 0, draftInk = 0;
+    clearWindow();
+    paint(e);
+    auto whole = measure(&greys, &ink);
+    EXPECT_GT(greys, 100);
+
+    clearWindow();
+    {
+        HDC dc = GetDC(draw_);
+        HRGN clip = CreateRectRgn(83, 70, 190, 121);  // through the middle of some glyphs
+        SelectClipRgn(dc, clip);
+        DeleteObject(clip);
+        applyDrawOrigin(draw_, dc);
+        drawText(draw_, e, dc);
+        SelectClipRgn(dc, nullptr);
+        ReleaseDC(draw_, dc);
+    }
+    auto part = pixels();
+    int differ = 0;
+    for (int y = 0; y < imgH_; ++y)
+        for (int x = 0; x < imgW_; ++x) {
+            bool in = x >= 83 && x < 190 && y >= 70 && y < 121;
+            differ += part[(size_t)(y * imgW_ + x)] != (in ? whole[(size_t)(y * imgW_ + x)] : 0xFFFFFFu);
+        }
+    EXPECT_EQ(0, differ);
+
+    {
+        MainEDLock ed(main_);
+        ed->viewFlags2 |= VIEW2_ROUGH_EDGES;
+    }
+    clearWindow();
+    paint(e);
+    measure(&roughGreys, &roughInk);
+    EXPECT_EQ(0, roughGreys);
+    // Filled to the outline: no pen around the contours adds ink.
+    EXPECT_NEAR(ink, roughInk, ink * 0.06);
+    {
+        MainEDLock ed(main_);
+        ed->viewFlags2 &= (BYTE)~VIEW2_ROUGH_EDGES;
+        ed->viewFlags |= VIEW_DRAFT;
+    }
+    reshapeText(draw_, e);
+    clearWindow();
+    paint(e);
+    measure(&draftGreys, &draftInk);
+    EXPECT_EQ(0, draftGreys);
+    EXPECT_GT(draftInk, 100);
+    MainEDLock ed(main_);
+    ed->viewFlags &= (BYTE)~VIEW_DRAFT;
+}
+
+// The coverage masks of smooth glyphs go before the outline caches when the
+// discardable memory is short, and come back at the next draw.
+TEST_F(Cache, MasksAreDiscardedBeforeOutlines) {
+    cwElement *e = line(40, 100, 420, 100);
+    setText(e, "Handgloves", 24);
+    clearWindow();
+    paint(e);
+    ASSERT_GT(glyphCoverageCount(), 0);
+    DWORD outlines = 0;
+    for (const cwChar &c : chars(e))
+        outlines += c.hOutlinePoints ? GlobalSize(c.hOutlinePoints) : 0;
+    auto before = pixels();
+    cwSetDiscardBudget(outlines);
+    for (const cwChar &c : chars(e))
+        if (c.hOutlinePoints)
+            EXPECT_EQ(0u, GlobalFlags(c.hOutlinePoints) & GMEM_DISCARDED) << c.code;
+    cwSetDiscardBudget(0);
+    unsigned long built = cwCharCacheBuildCount();
+    clearWindow();
+    paint(e);
+    EXPECT_EQ(built, cwCharCacheBuildCount());
+    EXPECT_EQ(before, pixels());
 }
 
 TEST_F(Cache, ADiscardedBlockIsRebuiltOnTheNextDraw) {

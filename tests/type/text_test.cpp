@@ -2,6 +2,8 @@
 // element kept beside the document (no caret: there is no text tool here).
 #include <gtest/gtest.h>
 
+#include "type/glyphmask.h"
+
 #include <string>
 
 #include "char_fixture.h"
@@ -186,15 +188,17 @@ TEST_F(Text, Deleting) {
 TEST_F(Text, DeletingTheLastCharacterFreesTheArrayAndItsCaches) {
     cwElement *e = line(100, 100, 500, 100);
     setText(e, "ab", 24);
-    paint(e);  // both glyphs get caches
+    paint(e);  // both glyphs get caches (and, drawn smooth, coverage masks)
     DWORD blocks = cwGlobalBlockCount();
+    const int masks = glyphCoverageCount();
     e->selStart = 0;
     e->selEnd = 2;
     ASSERT_EQ(1, deleteSelectedCharacters(draw_, e, VK_DELETE, 0));
     EXPECT_EQ(0, e->charCount);
     EXPECT_EQ(0u, e->hChars);
-    // The array and the two glyphs' point and count blocks.
-    EXPECT_EQ(blocks - 5, cwGlobalBlockCount());
+    // The array, the two glyphs' point and count blocks and their masks.
+    EXPECT_EQ(blocks - 5 - (DWORD)masks, cwGlobalBlockCount());
+    EXPECT_EQ(0, glyphCoverageCount());
     EXPECT_EQ(0, deleteSelectedCharacters(draw_, e, VK_BACK, 0));
 }
 

@@ -2,6 +2,8 @@
 // flattening them into polygon points.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "char_fixture.h"
 
 namespace {
@@ -81,6 +83,43 @@ TEST(OutlineFlattening, LinesBendInTopAndSidesTailoringOnCurvedPaths) {
             // A straight stroke flattened as a cubic through its quarter points stays on it.
             EXPECT_EQ(0, pts[8].y);
             EXPECT_EQ(fx(8), pts[8].x);
+        }
+    }
+}
+
+// For the screen a curve gets only the chords it needs: their ends are among
+// the 16 chords' ends, and the curve stays within the tolerance of them.
+TEST(OutlineFlattening, ATolerancePicksFewerOfTheSameChordEnds) {
+    clearOutlineSegments();
+    CWMoveTo(gp(0, 0), nullptr);
+    CWCurveTo(gp(0, 40), gp(40, 40), gp(40, 0), nullptr);  // a deep arc
+    CWLineTo(gp(20, -1), nullptr);                          // nearly straight when bent
+    CWClosePath(nullptr);
+    std::vector<FPOINT> all, some;
+    std::vector<int> allCounts, someCounts;
+    flattenOutline(1, &all, &allCounts);
+    struct Case {
+        Fixed tolerance;
+        size_t arcChords;
+    } cases[] = {{fx(0.001), 16}, {fx(0.5), 16}, {fx(2), 8}, {fx(5), 4}, {fx(100), 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tolerance);
+        flattenOutline(1, &some, &someCounts, c.tolerance);
+        ASSERT_EQ(1u, someCounts.size());
+        ASSERT_GE(some.size(), c.arcChords + 2);
+        // The arc's chord ends: every (16 / n)th of the full set.
+        for (size_t k = 1; k <= c.arcChords; ++k) {
+            const FPOINT &p = some[k], &q = all[k * (16 / c.arcChords)];
+            EXPECT_EQ(q.x, p.x);
+            EXPECT_EQ(q.y, p.y);
+        }
+        // No point of the full set lies farther than the tolerance from the chords.
+        for (size_t k = 1; k <= 16 && c.tolerance < fx(10); ++k) {
+            size_t step = 16 / c.arcChords, seg = (k - 1) / step;
+            const FPOINT &a = all[seg * step], &b = all[(seg + 1) * step], &q = all[k];
+            double abx = b.x - (double)a.x, aby = b.y - (double)a.y;
+            double cross = std::fabs(abx * (q.y - (double)a.y) - aby * (q.x - (double)a.x));
+            EXPECT_LE(cross / std::hypot(abx, aby), (double)c.tolerance + 1) << k;
         }
     }
 }

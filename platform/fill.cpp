@@ -1,0 +1,613 @@
+// Polygon filling: the exact scan conversion that regions and fills share, and
+// the smooth fill of solid copies.
+//
+// Both walk the rows with an active-edge list (edges sorted by their top row;
+// a row looks only at the edges that span it) and write spans straight into the
+// rows of the target image, cut by the DC's drawable region band by band.
+//
+// The smooth fill works in 1/256 of a device pixel. Every row is computed from
+// the edges alone, with whole numbers: the coverage of a pixel does not depend
+// on the clip or on which rows are drawn, so a repaint of part of a window
+// gives the same pixels as a repaint of all of it.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gdi_internal.h"
+
+namespace {
+
+// ceil(n / d) for d > 0
+int64_t ceilDiv(int64_t n, int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
+// floor(n / d) for d > 0
+int64_t floorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+
+struct Edge {
+    int64_t x0, y0, x1, y1;  // y0 < y1
+    int dir;                 // +1 drawn downward, -1 upward
+    double slope = 0;        // dx / dy, smooth fills only
+};
+
+// Edges of the polygons, each closed; horizontal ones are left out.
+void collectEdges(const POINT *pts, const int *counts, int polygons, std::vector<Edge> &edges,
+                  int64_t &ymin, int64_t &ymax) {
+    edges.clear();
+    ymin = INT64_MAX, ymax = INT64_MIN;
+    const POINT *p = pts;
+    for (int k = 0; k < polygons; k++) {
+        int n = counts[k];
+        for (int i = 0; i < n; i++) {
+            const POINT &a = p[i], &b = p[(i + 1) % n];
+            ymin = std::min<int64_t>(ymin, a.y);
+            ymax = std::max<int64_t>(ymax, a.y);
+            if (a.y == b.y)
+                continue;
+            if (b.y > a.y)
+                edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
+            else
+                edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
+        }
+        p += n;
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
+}
+
+// The drawable region of a DC as x intervals row by row. Rows must be asked
+// for in increasing order (the bands of a region are sorted top to bottom).
+class RowClip {
+public:
+    explicit RowClip(const QRegion &r) : rects_(r.begin(), r.end()) {}
+    // Calls fn(x0, x1) for the drawable pixels x0..x1-1 of row y within [a, b).
+    template <typename F>
+    void each(int y, int a, int b, F fn) {
+        while (band_ < rects_.size() && rects_[band_].bottom() < y)
+            ++band_;
+        for (size_t i = band_; i < rects_.size() && rects_[i].top() <= y; ++i) {
+            const QRect &r = rects_[i];
+            if (r.bottom() < y)
+                continue;
+            int x0 = std::max(a, r.left()), x1 = std::min(b, r.right() + 1);
+            if (x0 < x1)
+                fn(x0, x1);
+        }
+    }
+    bool empty() const { return rects_.empty(); }
+
+private:
+    std::vector<QRect> rects_;
+    size_t band_ = 0;
+};
+
+// Notes the box of what was written, for the window's dirty box.
+struct Touched {
+    int l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+    void add(int y, int x0, int x1) {
+        l = std::min(l, x0), r = std::max(r, x1 - 1), t = std::min(t, y), b = std::max(b, y);
+    }
+    QRect rect() const { return l > r ? QRect() : QRect(QPoint(l, t), QPoint(r, b)); }
+};
+
+inline uint32_t blend(uint32_t src, uint32_t dst, unsigned a) {
+    // a of 255: the brush; 0: the pixel as it was; rounded to nearest per channel
+    unsigned na = 255 - a;
+    uint32_t out = 0;
+    for (int s = 0; s < 24; s += 8) {
+        unsigned v = ((src >> s) & 0xFF) * a + ((dst >> s) & 0xFF) * na;
+        out |= (uint32_t)((v + 127) / 255) << s;
+    }
+    return out;
+}
+
+// Rows of a target image without asking the image (and its copy-on-write
+// check) for every row.
+struct Rows {
+    uchar *base;
+    qsizetype stride;
+    explicit Rows(QImage *img) : base(img->bits()), stride(img->bytesPerLine()) {}
+    uint32_t *operator[](int y) const { return reinterpret_cast<uint32_t *>(base + stride * y); }
+};
+
+// ---- smooth fill ----
+
+enum { kShift = 8, kOne = 1 << kShift };
+const int64_t kFull = 2 * kOne * kOne;  // a pixel's whole coverage in the units of cell values
+const int64_t kLimit = (int64_t)1 << 36;  // 1/256 pixels: farther points are pulled in
+
+struct Cell {
+    int64_t cover = 0;  // sum of the signed heights of the edge pieces in the cell
+    int64_t area = 0;   // sum of height times twice the pieces' mean x offset in the cell
+};
+
+class SmoothFiller {
+public:
+    // Columns left..right-1 of an image width pixels wide: those the shape
+    // can reach. Cell left-1 gathers the heights of what lies left of the
+    // image (only when left is 0: nothing of the shape lies left of its box).
+    SmoothFiller(int left, int right, int width, int fillMode)
+        : left_(left), width_(std::min(right, width)), nonZero_(fillMode == WINDING) {
+        cells_.assign((size_t)std::max(0, width_ - left_) + 1, Cell());
+    }
+
+    // Adds the part of edge e inside row r.
+    void addEdgeRow(const Edge &e, int64_t r) {
+        int64_t top = std::max(e.y0, r * kOne), bottom = std::min(e.y1, (r + 1) * kOne);
+        if (top >= bottom)
+            return;
+        // The same numbers for the same edge and row, whatever else is drawn.
+        int64_t xa = top == e.y0 ? e.x0 : e.x0 + (int64_t)std::floor((double)(top - e.y0) * e.slope);
+        int64_t xb = bottom == e.y1 ? e.x1 : e.x0 + (int64_t)std::floor((double)(bottom - e.y0) * e.slope);
+        addPiece(xa, top, xb, bottom, e.dir);
+    }
+
+    // Writes row y into `row` (pixels of the image) where clip lets it, and
+    // clears the cells for the next row.
+    // Finishes row y: out(from, to, alphaAt) gets the columns [from, to) that
+    // have ink, alphaAt(x) their coverage 0..255; the cells are cleared for the
+    // next row.
+    template <typename Out>
+    void flushRow(Out out) {
+        if (lo_ > hi_)
+            return;
+        alpha_.assign((size_t)(hi_ - lo_ + 1), 0);
+        int64_t acc = 0;
+        const int last = hi_, lo = lo_;
+        for (int c = lo; c <= last; ++c) {
+            Cell &cell = cells_[(size_t)(c - left_ + 1)];
+            int64_t v = 2 * kOne * (acc + cell.cover) - cell.area;
+            acc += cell.cover;
+            cell = Cell();
+            alpha_[(size_t)(c - lo)] = alphaOf(v);
+        }
+        // Pieces right of the image were dropped: what they would have closed stays open.
+        const uint8_t tail = alphaOf(2 * kOne * acc);
+        int from = std::max(lo, left_), to = tail ? width_ : std::min(last + 1, width_);
+        lo_ = INT32_MAX, hi_ = INT32_MIN;
+        if (from >= to)
+            return;
+        const uint8_t *alpha = alpha_.data();
+        out(from, to, [=](int x) -> unsigned { return x <= last ? alpha[x - lo] : tail; });
+    }
+
+private:
+    uint8_t alphaOf(int64_t v) const {
+        v = v < 0 ? -v : v;
+        if (nonZero_) {
+            if (v > kFull)
+                v = kFull;
+        } else {
+            v %= 2 * kFull;
+            if (v > kFull)
+                v = 2 * kFull - v;
+        }
+        return (uint8_t)((v * 255 + kFull / 2) / kFull);
+    }
+
+    void touch(int c) {
+        lo_ = std::min(lo_, c);
+        hi_ = std::max(hi_, c);
+    }
+
+    void addCell(int c, int64_t xa, int64_t ya, int64_t xb, int64_t yb, int dir) {
+        int64_t h = (yb - ya) * dir;
+        if (!h)
+            return;
+        Cell &cell = cells_[(size_t)(c - left_ + 1)];
+        cell.cover += h;
+        if (c >= left_)
+            cell.area += h * (xa + xb - 2 * (int64_t)c * kOne);
+        touch(c);
+    }
+
+    // x at height y on the piece from (xa, ya) to (xb, yb), and the reverse.
+    static int64_t yAt(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t x) {
+        return ya + (int64_t)std::floor((double)(x - xa) * (double)(yb - ya) / (double)(xb - xa));
+    }
+
+    // A piece of an edge within one row, ya < yb.
+    void addPiece(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int dir) {
+        const int64_t left = (int64_t)left_ * kOne, right = (int64_t)width_ * kOne;
+        if (xa < left && xb < left) {
+            addCell(left_ - 1, xa, ya, xb, yb, dir);
+            return;
+        }
+        if (xa >= right && xb >= right)
+            return;
+        // Cut at the image's left and right edges: left of it only the height
+        // counts; right of it nothing.
+        if (xa != xb && (std::min(xa, xb) < left || std::max(xa, xb) > right)) {
+            int64_t cuts[2] = {left, right};
+            int64_t pxa = xa, pya = ya;
+            bool rightward = xb > xa;
+            for (int i = 0; i < 2; ++i) {
+                int64_t cx = rightward ? cuts[i] : cuts[1 - i];
+                if ((rightward && cx > pxa && cx < xb) || (!rightward && cx < pxa && cx > xb)) {
+                    int64_t cy = yAt(xa, ya, xb, yb, cx);
+                    walk(pxa, pya, cx, cy, dir);
+                    pxa = cx, pya = cy;
+                }
+            }
+            walk(pxa, pya, xb, yb, dir);
+            return;
+        }
+        walk(xa, ya, xb, yb, dir);
+    }
+
+    // Splits the piece at the cell borders it crosses.
+    void walk(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int dir) {
+        if (ya == yb)
+            return;
+        const int64_t right = (int64_t)width_ * kOne;
+        int64_t mid = (xa + xb) >> 1;
+        if (mid < (int64_t)left_ * kOne) {
+            addCell(left_ - 1, xa, ya, xb, yb, dir);
+            return;
+        }
+        if (mid >= right)
+            return;
+        int64_t ca = floorDiv(xa, kOne), cb = floorDiv(xb, kOne);
+        // A piece that ends exactly on a border belongs to the cell it came through.
+        if (xb > xa && xb == cb * kOne)
+            --cb;
+        if (xa > xb && xa == ca * kOne)
+            --ca;
+        if (ca == cb) {
+            addCell((int)ca, xa, ya, xb, yb, dir);
+            return;
+        }
+        int64_t px = xa, py = ya;
+        if (cb > ca) {
+            for (int64_t c = ca; c < cb; ++c) {
+                int64_t bx = (c + 1) * kOne, by = yAt(xa, ya, xb, yb, bx);
+                addCell((int)c, px, py, bx, by, dir);
+                px = bx, py = by;
+            }
+        } else {
+            for (int64_t c = ca; c > cb; --c) {
+                int64_t bx = c * kOne, by = yAt(xa, ya, xb, yb, bx);
+                addCell((int)c, px, py, bx, by, dir);
+                px = bx, py = by;
+            }
+        }
+        addCell((int)cb, px, py, xb, yb, dir);
+    }
+
+    int left_, width_;
+    bool nonZero_;
+    std::vector<Cell> cells_;
+    std::vector<uint8_t> alpha_;
+    int lo_ = INT32_MAX, hi_ = INT32_MIN;
+};
+
+int64_t clampLimit(int64_t v) { return v > kLimit ? kLimit : v < -kLimit ? -kLimit : v; }
+
+struct POINT64 {
+    int64_t x, y;
+};
+
+// Logical to device in 1/256 pixels: the mapping of cwToDevice without its rounding.
+struct SubPixelMap {
+    double sx, sy, ox, oy;
+    explicit SubPixelMap(const CWDCState &s) {
+        int wx = s.wExt.cx ? s.wExt.cx : 1, wy = s.wExt.cy ? s.wExt.cy : 1;
+        sx = (double)s.vExt.cx * kOne / wx;
+        sy = (double)s.vExt.cy * kOne / wy;
+        ox = (double)s.vOrg.x * kOne - (double)s.wOrg.x * sx;
+        oy = (double)s.vOrg.y * kOne - (double)s.wOrg.y * sy;
+    }
+    POINT64 operator()(int x, int y) const {
+        return POINT64{clampLimit((int64_t)std::llround(x * sx + ox)),
+                       clampLimit((int64_t)std::llround(y * sy + oy))};
+    }
+};
+
+}  // namespace
+
+bool cwSmoothFillApplies(CWDC *d) {
+    CWBrush *b = static_cast<CWBrush *>(d->s.brush.get());
+    return d->s.smoothFill && d->s.rop2 == R2_COPYPEN && b && b->lb.lbStyle == BS_SOLID &&
+           !cwTargetMono(d);
+}
+
+namespace {
+
+void smoothFill(CWDC *d, const POINT *pts, const int *counts, int polygons, int total, uint32_t rgb) {
+    QImage *img = cwTargetImage(d);
+    QRect box = cwDrawableBox(d);
+    if (!img || box.isEmpty())
+        return;
+    static std::vector<Edge> edges;
+    edges.clear();
+    edges.reserve((size_t)total);
+    int64_t ymin = INT64_MAX, ymax = INT64_MIN, xmin = INT64_MAX, xmax = INT64_MIN;
+    const SubPixelMap map(d->s);
+    const POINT *p = pts;
+    for (int k = 0; k < polygons; k++) {
+        int n = counts[k];
+        POINT64 first = map(p[0].x, p[0].y), a = first;
+        for (int i = 0; i < n; i++) {
+            POINT64 b = i + 1 < n ? map(p[i + 1].x, p[i + 1].y) : first;
+            ymin = std::min(ymin, a.y);
+            ymax = std::max(ymax, a.y);
+            xmin = std::min(xmin, a.x);
+            xmax = std::max(xmax, a.x);
+            if (a.y < b.y)
+                edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
+            else if (a.y > b.y)
+                edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
+            a = b;
+        }
+        p += n;
+    }
+    if (edges.empty())
+        return;
+    for (Edge &e : edges)
+        e.slope = (double)(e.x1 - e.x0) / (double)(e.y1 - e.y0);
+    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
+    int64_t r0 = std::max<int64_t>(floorDiv(ymin, kOne), box.top());
+    int64_t r1 = std::min<int64_t>(floorDiv(ymax - 1, kOne), box.bottom());
+    if (r0 > r1)
+        return;
+    RowClip clip(cwDrawableRegion(d));
+    const int64_t c0 = std::max<int64_t>(0, floorDiv(xmin, kOne));
+    const int64_t c1 = std::min<int64_t>(img->width(), floorDiv(xmax, kOne) + 1);
+    if (c0 >= c1)
+        return;
+    SmoothFiller filler((int)c0, (int)c1, img->width(), d->s.fillMode);
+    Touched touched;
+    static std::vector<const Edge *> active;
+    active.clear();
+    const Rows rows(img);
+    size_t next = 0;
+    for (int64_t r = r0; r <= r1; ++r) {
+        const int64_t rowTop = r * kOne, rowBottom = rowTop + kOne;
+        while (next < edges.size() && edges[next].y0 < rowBottom)
+            active.push_back(&edges[next++]);
+        size_t keep = 0;
+        for (const Edge *e : active) {
+            if (e->y1 <= rowTop)
+                continue;
+            filler.addEdgeRow(*e, r);
+            active[keep++] = e;
+        }
+        active.resize(keep);
+        auto *row = rows[(int)r];
+        if (r < r1)  // the next row's pixels are far away in a wide image
+            __builtin_prefetch(rows[(int)r + 1] + c0, 1);
+        const int y = (int)r;
+        filler.flushRow([&](int from, int to, auto alphaAt) {
+            clip.each(y, from, to, [&](int x0, int x1) {
+                bool any = false;
+                for (int x = x0; x < x1; ++x) {
+                    unsigned a = alphaAt(x);
+                    if (!a)
+                        continue;
+                    any = true;
+                    row[x] = 0xFF000000u | (a == 255 ? rgb : blend(rgb, row[x] & 0xFFFFFF, a));
+                }
+                if (any)
+                    touched.add(y, x0, x1);
+            });
+        });
+    }
+    cwNoteDrawn(d, touched.rect());
+}
+
+}  // namespace
+
+// ---- exact spans ----
+
+void cwPolygonSpans(const POINT *pts, const int *counts, int polygons, int fillMode,
+                    const QRect &limit, const CWSpanFn &out) {
+    if (!pts || !counts || polygons <= 0 || limit.isEmpty())
+        return;
+    for (int k = 0; k < polygons; k++)
+        if (counts[k] < 0)
+            return;
+    std::vector<Edge> edges;
+    int64_t ymin, ymax;
+    collectEdges(pts, counts, polygons, edges, ymin, ymax);
+    if (edges.empty())
+        return;
+    int64_t y0 = std::max<int64_t>(ymin, limit.top());
+    int64_t y1 = std::min<int64_t>(ymax - 1, limit.bottom());
+    std::vector<const Edge *> active;
+    std::vector<std::pair<int64_t, int>> cross;
+    size_t next = 0;
+    for (int64_t y = y0; y <= y1; y++) {
+        // An edge spans the row when the row's centre line lies strictly between its ends.
+        while (next < edges.size() && edges[next].y0 <= y)
+            active.push_back(&edges[next++]);
+        size_t keep = 0;
+        for (const Edge *e : active)
+            if (e->y1 > y)
+                active[keep++] = e;
+        active.resize(keep);
+        cross.clear();
+        int64_t yc2 = 2 * y + 1;  // twice the row's centre line
+        for (const Edge *e : active) {
+            // first pixel whose centre is at or right of the crossing:
+            // ceil(x - 0.5) with x = x0 + (yc - y0) * (x1 - x0) / (y1 - y0)
+            int64_t dy = e->y1 - e->y0;
+            int64_t num = 2 * e->x0 * dy + (yc2 - 2 * e->y0) * (e->x1 - e->x0) - dy;
+            cross.push_back({ceilDiv(num, 2 * dy), e->dir});
+        }
+        std::sort(cross.begin(), cross.end(),
+                  [](const std::pair<int64_t, int> &a, const std::pair<int64_t, int> &b) {
+                      return a.first < b.first;
+                  });
+        auto addSpan = [&](int64_t a, int64_t b) {
+            a = std::max<int64_t>(a, limit.left());
+            b = std::min<int64_t>(b, (int64_t)limit.right() + 1);
+            if (a < b)
+                out((int)y, (int)a, (int)b);
+        };
+        if (fillMode == WINDING) {
+            int w = 0;
+            int64_t start = 0;
+            for (auto &c : cross) {
+                int before = w;
+                w += c.second;
+                if (before == 0 && w != 0)
+                    start = c.first;
+                else if (before != 0 && w == 0)
+                    addSpan(start, c.first);
+            }
+        } else {
+            for (size_t i = 0; i + 1 < cross.size(); i += 2)
+                addSpan(cross[i].first, cross[i + 1].first);
+        }
+    }
+}
+
+void cwFillPolyPolygon(CWDC *d, const POINT *pts, const int *counts, int polygons, int total,
+                       const std::vector<POINT> &dev) {
+    CWBrush *b = static_cast<CWBrush *>(d->s.brush.get());
+    CWBrushSource brush = cwBrushSource(d, b);
+    if (brush.hollow)
+        return;
+    if (cwSmoothFillApplies(d)) {
+        smoothFill(d, pts, counts, polygons, total, brush.at(0, 0));
+        return;
+    }
+    QImage *img = cwTargetImage(d);
+    QRect box = cwDrawableBox(d);
+    if (!img || box.isEmpty() || dev.empty())
+        return;
+    RowClip clip(cwDrawableRegion(d));
+    Touched touched;
+    const int rop = d->s.rop2;
+    const bool solidCopy = rop == R2_COPYPEN && b->lb.lbStyle == BS_SOLID;
+    const uint32_t solid = 0xFF000000u | brush.at(0, 0);
+    const Rows rows(img);
+    cwPolygonSpans(dev.data(), counts, polygons, d->s.fillMode, box, [&](int y, int x0, int x1) {
+        auto *row = rows[y];
+        clip.each(y, x0, x1, [&](int a, int e) {
+            if (solidCopy) {
+                std::fill(row + a, row + e, solid);
+            } else {
+                for (int x = a; x < e; ++x)
+                    if (brush.draws(x, y))
+                        row[x] = 0xFF000000u | cwRop2(rop, brush.at(x, y), row[x] & 0xFFFFFF);
+            }
+            touched.add(y, a, e);
+        });
+    });
+    cwNoteDrawn(d, touched.rect());
+}
+
+// ---- coverage masks ----
+
+BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fillMode, int num,
+                      int den, int left, int top, int width, int height, BYTE *mask) {
+    if (!pts || !counts || polygons <= 0 || den == 0 || width <= 0 || height <= 0 || !mask)
+        return FALSE;
+    int total = 0;
+    for (int k = 0; k < polygons; k++) {
+        if (counts[k] < 2 || total > INT32_MAX - counts[k])
+            return FALSE;
+        total += counts[k];
+    }
+    memset(mask, 0, (size_t)width * height);
+    CWDCState s;
+    s.wExt = SIZE{den, den};
+    s.vExt = SIZE{num, num};
+    s.vOrg = POINT{-left, -top};
+    const SubPixelMap map(s);
+    std::vector<Edge> edges;
+    edges.reserve((size_t)total);
+    const POINT *p = pts;
+    for (int k = 0; k < polygons; k++) {
+        int n = counts[k];
+        POINT64 first = map(p[0].x, p[0].y), a = first;
+        for (int i = 0; i < n; i++) {
+            POINT64 b = i + 1 < n ? map(p[i + 1].x, p[i + 1].y) : first;
+            if (a.y < b.y)
+                edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
+            else if (a.y > b.y)
+                edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
+            a = b;
+        }
+        p += n;
+    }
+    for (Edge &e : edges)
+        e.slope = (double)(e.x1 - e.x0) / (double)(e.y1 - e.y0);
+    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
+    SmoothFiller filler(0, width, width, fillMode);
+    std::vector<const Edge *> active;
+    size_t next = 0;
+    for (int r = 0; r < height; ++r) {
+        const int64_t rowTop = (int64_t)r * kOne, rowBottom = rowTop + kOne;
+        while (next < edges.size() && edges[next].y0 < rowBottom)
+            active.push_back(&edges[next++]);
+        size_t keep = 0;
+        for (const Edge *e : active) {
+            if (e->y1 <= rowTop)
+                continue;
+            filler.addEdgeRow(*e, r);
+            active[keep++] = e;
+        }
+        active.resize(keep);
+        BYTE *row = mask + (size_t)r * width;
+        filler.flushRow([&](int from, int to, auto alphaAt) {
+            for (int x = from; x < to; ++x)
+                row[x] = (BYTE)alphaAt(x);
+        });
+    }
+    return TRUE;
+}
+
+BOOL cwBlendCoverage(HDC dc, int x, int y, int width, int height, const BYTE *mask, COLORREF colour) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !mask || width <= 0 || height <= 0)
+        return FALSE;
+    QImage *img = cwTargetImage(d);
+    QRect box = cwDrawableBox(d);
+    if (!img)
+        return FALSE;
+    const POINT at = cwToDevice(d->s, x, y);
+    QRect area = QRect(at.x, at.y, width, height) & box;
+    if (area.isEmpty())
+        return TRUE;
+    const uint32_t rgb = cwDeviceColor(d, cwRgbOf(colour));
+    const bool mono = cwTargetMono(d);
+    RowClip clip(cwDrawableRegion(d));
+    Touched touched;
+    const Rows rows(img);
+    for (int py = area.top(); py <= area.bottom(); ++py) {
+        auto *row = rows[py];
+        if (py + 2 <= area.bottom())  // rows of a wide image are far apart: ask for them early
+            __builtin_prefetch(rows[py + 2] + area.left(), 1);
+        const BYTE *m = mask + (size_t)(py - at.y) * width;
+        // The row's ink lies between its first and last covered pixels.
+        int a0 = area.left() - at.x, a1 = area.right() + 1 - at.x;
+        while (a0 < a1 && !m[a0])
+            ++a0;
+        while (a1 > a0 && !m[a1 - 1])
+            --a1;
+        if (a0 >= a1)
+            continue;
+        clip.each(py, a0 + at.x, a1 + at.x, [&](int x0, int x1) {
+            uint32_t *out = row + at.x;
+            const int e = x1 - at.x;
+            for (int i = x0 - at.x; i < e; ++i) {
+                unsigned a = m[i];
+                if (a == 255) {
+                    int j = i + 1;
+                    while (j < e && m[j] == 255)
+                        ++j;
+                    std::fill(out + i, out + j, 0xFF000000u | rgb);
+                    i = j - 1;
+                } else if (a) {
+                    if (!mono)
+                        out[i] = 0xFF000000u | blend(rgb, out[i] & 0xFFFFFF, a);
+                    else if (a >= 128)
+                        out[i] = 0xFF000000u | rgb;
+                }
+            }
+            touched.add(py, x0, x1);
+        });
+    }
+    cwNoteDrawn(d, touched.rect());
+    return TRUE;
+}
