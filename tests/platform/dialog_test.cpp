@@ -369,6 +369,29 @@ TEST_F(DialogTest, SortedComboBoxAnswersItsMessagesAndReportsSelectionAndTyping)
     EXPECT_EQ(countNotes(WM_COMMAND, ID_COMBO, CBN_SELCHANGE), 1);
 }
 
+// A name typed into the edit of a combo box stays typed when the focus moves
+// on: the list item of that name is not chosen behind the user's back.
+TEST_F(DialogTest, LeavingAComboBoxAfterTypingAnItemsNameChoosesNothing) {
+    run({[&](HWND dlg) {
+             HWND cb = GetDlgItem(dlg, ID_COMBO);
+             SendMessage(cb, CB_ADDSTRING, 0, (LPARAM) "Sea");
+             SendMessage(cb, CB_ADDSTRING, 0, (LPARAM) "Sky");
+             SendMessage(cb, CB_SETCURSEL, 0, 0);
+             SetFocus(cb);
+             SendMessage(cb, CB_SETEDITSEL, 0, MAKELONG(0, -1));
+             typeText("Sky");
+         },
+         [&](HWND dlg) {
+             SetFocus(GetDlgItem(dlg, ID_NAME));
+         },
+         [&](HWND dlg) {
+             EXPECT_EQ(itemText(dlg, ID_COMBO), "Sky");
+             EXPECT_EQ(SendDlgItemMessage(dlg, ID_COMBO, CB_GETCURSEL, 0, 0), 0);
+             EndDialog(dlg, 0);
+         }});
+    EXPECT_EQ(countNotes(WM_COMMAND, ID_COMBO, CBN_SELCHANGE), 0);
+}
+
 TEST_F(DialogTest, PlainCheckBoxChangesOnlyWhenTheProgramSaysAutoOneByItself) {
     run({[&](HWND dlg) {
              faceOf(GetDlgItem(dlg, ID_CHECK))->setFocus();

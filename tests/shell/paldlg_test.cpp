@@ -154,6 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"x=1", "\"x=1\" cannot be a palette name. A palette name is one word of "
                                      "at most 31 characters, without [ ] = or ;."}));
 
+// Text pasted past the box's limit never reaches the file longer than a name can be.
+TEST_F(PaletteDialog, OverlongNameIsCutToTheLimit) {
+    type(IDC_PAL_NAMES, "ThirtyTwoCharactersLongPaletteNmAndMore");
+    press(IDC_PAL_SAVE);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(isNameInUse(main_, "ThirtyTwoCharactersLongPaletteN"));
+    BYTE numbers[CW_PALETTE_INDEX_MAX];
+    int n = getIndex(main_, numbers);
+    for (int i = 0; i < n; i++) {
+        char name[80];
+        getPaletteName(main_, numbers[i], name, sizeof name);
+        EXPECT_TRUE(paletteNameAcceptable(name)) << name;
+    }
+}
+
 TEST_F(PaletteDialog, SavesTheFirstWordAndAddsItToTheMenus) {
     type(IDC_PAL_NAMES, "  Sunset glow");
     press(IDC_PAL_SAVE);
