@@ -522,6 +522,10 @@ int DialogBoxParam(HINSTANCE inst, const char *name, HWND owner, DLGPROC proc, L
         EnableWindow(owner, TRUE);
     if (IsWindow(dlg))
         DestroyWindow(dlg);
+    // The owner's window gets the keyboard back, also where no window manager
+    // hands it on when the dialog goes.
+    if (CWWindow *top = cwWindow(cwTopLevelOf(owner)); top && ownerWasEnabled)
+        cwGuardVoid([&] { top->frame->activateWindow(); });
     if (IsWindow(before))
         SetFocus(before);
     if (quit)
