@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
 
 #include "bench/bench_program.h"
 
@@ -171,6 +172,35 @@ void BM_FreeTypeReference(benchmark::State &state) {
         benchmark::DoNotOptimize(p.reference(&font, px, s.codes.data(), (int)s.codes.size()));
     state.SetItemsProcessed(state.iterations() * (int64_t)s.codes.size());
 }
+
+// The bounds of an element after a typed character: 10 and 5000 characters of
+// 12-point text along a slanted straight line (the band spans many rows).
+void BM_ElementBounds(benchmark::State &state) {
+    Program &p = world();
+    static std::map<int, int> lines;
+    const int n = (int)state.range(0);
+    if (!lines.count(n)) {
+        const double y = 60 + 30.0 * (double)lines.size();
+        FPOINT ends[2] = {{fx(20), fx(y)}, {fx(1560), fx(y + 1400)}};
+        int index = addElement(p, ends, 2, PATH_LINE);
+        if (index < 0) {
+            state.SkipWithError("no element");
+            return;
+        }
+        setText(p, index, kText, n, 12);
+        setupTextLocation(p.draw, ElementsLock(p.draw).at(index));
+        lines[n] = index;
+    }
+    const int index = lines[n];
+    for (auto _ : state) {
+        ElementsLock els(p.draw);
+        cwElement *e = els.at(index);
+        e->flags |= ELEMENT_BOUNDS_STALE;
+        getElementBoundingBox(p.draw, e);
+        benchmark::DoNotOptimize(e->bounds[2]);
+    }
+}
+BENCHMARK(BM_ElementBounds)->Arg(10)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 void scenesArg(benchmark::internal::Benchmark *b) {
     b->ArgName("scene");
