@@ -20,6 +20,7 @@
 #include <map>
 
 #include "bench/bench_program.h"
+#include "type/text.h"
 
 namespace {
 
@@ -201,6 +202,48 @@ void BM_ElementBounds(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_ElementBounds)->Arg(10)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// Backspace at the end of left-aligned text and the repaint that follows, at
+// 10 and 5000 characters; the character comes back untimed for the next step.
+void BM_BackspaceAtEnd(benchmark::State &state) {
+    Program &p = world();
+    static std::map<int, int> lines;
+    const int n = (int)state.range(0);
+    MoveWindow(p.main, 0, 0, 1000, 800, TRUE);
+    cwHookPump();
+    if (!lines.count(n)) {
+        const double y = 100 + 40.0 * (double)lines.size();
+        FPOINT ends[2] = {{fx(20), fx(y)}, {fx(1560), fx(y)}};
+        int index = addElement(p, ends, 2, PATH_LINE);
+        if (index < 0) {
+            state.SkipWithError("no element");
+            return;
+        }
+        setText(p, index, kText, n, 12);
+        lines[n] = index;
+    }
+    const int index = lines[n];
+    UpdateWindow(p.draw);
+    for (auto _ : state) {
+        {
+            ElementsLock els(p.draw);
+            cwElement *e = els.at(index);
+            e->selStart = e->selEnd = e->charCount;
+            deleteSelectedCharacters(p.draw, e, VK_BACK, 0);
+        }
+        UpdateWindow(p.draw);
+        state.PauseTiming();
+        {
+            ElementsLock els(p.draw);
+            cwElement *e = els.at(index);
+            e->selStart = e->selEnd = e->charCount;
+            addText(p.draw, e, 'x');
+        }
+        UpdateWindow(p.draw);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BackspaceAtEnd)->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void scenesArg(benchmark::internal::Benchmark *b) {
     b->ArgName("scene");
