@@ -17,8 +17,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
 
 #include "bench/bench_program.h"
+#include "type/text.h"
 
 namespace {
 
@@ -171,6 +173,77 @@ void BM_FreeTypeReference(benchmark::State &state) {
         benchmark::DoNotOptimize(p.reference(&font, px, s.codes.data(), (int)s.codes.size()));
     state.SetItemsProcessed(state.iterations() * (int64_t)s.codes.size());
 }
+
+// The bounds of an element after a typed character: 10 and 5000 characters of
+// 12-point text along a slanted straight line (the band spans many rows).
+void BM_ElementBounds(benchmark::State &state) {
+    Program &p = world();
+    static std::map<int, int> lines;
+    const int n = (int)state.range(0);
+    if (!lines.count(n)) {
+        const double y = 60 + 30.0 * (double)lines.size();
+        FPOINT ends[2] = {{fx(20), fx(y)}, {fx(1560), fx(y + 1400)}};
+        int index = addElement(p, ends, 2, PATH_LINE);
+        if (index < 0) {
+            state.SkipWithError("no element");
+            return;
+        }
+        setText(p, index, kText, n, 12);
+        setupTextLocation(p.draw, ElementsLock(p.draw).at(index));
+        lines[n] = index;
+    }
+    const int index = lines[n];
+    for (auto _ : state) {
+        ElementsLock els(p.draw);
+        cwElement *e = els.at(index);
+        e->flags |= ELEMENT_BOUNDS_STALE;
+        getElementBoundingBox(p.draw, e);
+        benchmark::DoNotOptimize(e->bounds[2]);
+    }
+}
+BENCHMARK(BM_ElementBounds)->Arg(10)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// Backspace at the end of left-aligned text and the repaint that follows, at
+// 10 and 5000 characters; the character comes back untimed for the next step.
+void BM_BackspaceAtEnd(benchmark::State &state) {
+    Program &p = world();
+    static std::map<int, int> lines;
+    const int n = (int)state.range(0);
+    MoveWindow(p.main, 0, 0, 1000, 800, TRUE);
+    cwHookPump();
+    if (!lines.count(n)) {
+        const double y = 100 + 40.0 * (double)lines.size();
+        FPOINT ends[2] = {{fx(20), fx(y)}, {fx(1560), fx(y)}};
+        int index = addElement(p, ends, 2, PATH_LINE);
+        if (index < 0) {
+            state.SkipWithError("no element");
+            return;
+        }
+        setText(p, index, kText, n, 12);
+        lines[n] = index;
+    }
+    const int index = lines[n];
+    UpdateWindow(p.draw);
+    for (auto _ : state) {
+        {
+            ElementsLock els(p.draw);
+            cwElement *e = els.at(index);
+            e->selStart = e->selEnd = e->charCount;
+            deleteSelectedCharacters(p.draw, e, VK_BACK, 0);
+        }
+        UpdateWindow(p.draw);
+        state.PauseTiming();
+        {
+            ElementsLock els(p.draw);
+            cwElement *e = els.at(index);
+            e->selStart = e->selEnd = e->charCount;
+            addText(p.draw, e, 'x');
+        }
+        UpdateWindow(p.draw);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BackspaceAtEnd)->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void scenesArg(benchmark::internal::Benchmark *b) {
     b->ArgName("scene");

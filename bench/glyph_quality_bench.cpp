@@ -7,7 +7,9 @@
 //     the alternate fill rule, a Polygon per contour for touching contours,
 //     and the one-pixel pen drawn around every contour;
 //   - exact: drawCharPolygon without smooth edges (View "Smooth Edges" off);
-//   - smooth: drawCharPolygon with smooth edges, as the drawing window shows.
+//   - smooth: drawCharPolygon with smooth edges (the polygon fill);
+//   - screen: what the drawing window shows, each glyph's coverage mask made
+//     from its cached points and blended at its reference pixel.
 // Counters: ink (sum of coverage, pixels), exact_ink (the supersampled ink),
 // edge_err (mean |coverage - true coverage| over the pixels the outline
 // crosses) and overlap (sum of min / sum of max of the two coverages).
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdio>
 #include <map>
 
@@ -28,13 +31,15 @@ namespace {
 
 using namespace benchprog;
 
-enum { EARLIER, EXACT, SMOOTH };
-const char *const kModeNames[] = {"earlier", "exact", "smooth"};
+enum { EARLIER, EXACT, SMOOTH, SCREEN };
+const char *const kModeNames[] = {"earlier", "exact", "smooth", "screen"};
 
 struct Glyph {
     std::vector<POINT> pts;  // logical outline units: cache points plus the origin
     std::vector<int> counts;
     int touching = 0;
+    POINT origin = {0, 0};  // outline units, added to the cache points
+    POINT pixel = {0, 0};   // the reference pixel in the window
 };
 
 struct Line {
@@ -79,6 +84,8 @@ Line makeLine(Program &p, int size) {
         for (int k = 0; k < c.outlineContourCount; ++k)
             g.counts.push_back(cnt[(size_t)k]);
         g.touching = c.outlineTouching;
+        g.origin = POINT{ox, oy};
+        g.pixel = px;
         line.glyphs.push_back(g);
     }
     if (line.glyphs.empty())
@@ -169,11 +176,34 @@ std::vector<float> render(const Line &line, int mode, const char *shot) {
     SetViewportExtEx(dc, 2, 2, nullptr);
     SetWindowOrgEx(dc, line.bx, line.by, nullptr);
     for (const Glyph &g : line.glyphs) {
-        if (mode == EARLIER)
+        if (mode == EARLIER) {
             drawEarlier(dc, g);
-        else
+        } else if (mode == SCREEN) {
+            // As the drawing window does it (glyphmask.cpp): the mask of the
+            // points relative to the reference, at 96 / 1008 pixel per unit.
+            std::vector<POINT> rel;
+            int minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+            for (const POINT &q : g.pts) {
+                POINT r = {q.x - g.origin.x, q.y - g.origin.y};
+                rel.push_back(r);
+                minX = std::min(minX, (int)r.x), maxX = std::max(maxX, (int)r.x);
+                minY = std::min(minY, (int)r.y), maxY = std::max(maxY, (int)r.y);
+            }
+            auto floorPx = [](int v) { return (int)((v * 96LL - (v < 0 ? 1007 : 0)) / 1008); };
+            const int left = floorPx(minX) - 1, top = floorPx(minY) - 1;
+            const int w = floorPx(maxX) + 2 - left, h = floorPx(maxY) + 2 - top;
+            std::vector<BYTE> mask((size_t)w * h);
+            cwRenderCoverage(rel.data(), g.counts.data(), (int)g.counts.size(), WINDING, 96, 1008, left,
+                             top, w, h, mask.data());
+            // The reference pixel in the bitmap: the window pixel less the bitmap's origin.
+            SetMapMode(dc, MM_TEXT);
+            SetWindowOrgEx(dc, 0, 0, nullptr);
+            const POINT at = {g.pixel.x - line.bx * 2 / 21, g.pixel.y - line.by * 2 / 21};
+            cwBlendCoverage(dc, at.x + left, at.y + top, w, h, mask.data(), RGB(0, 0, 0));
+        } else {
             drawCharPolygon(dc, g.pts.data(), g.counts.data(), (int)g.pts.size(), (int)g.counts.size(),
                             0, 0, g.touching);
+        }
     }
     std::vector<float> cov((size_t)line.w * line.h);
     SetMapMode(dc, MM_TEXT);
@@ -236,7 +266,7 @@ void BM_GlyphQuality(benchmark::State &state) {
 void cases(benchmark::internal::Benchmark *b) {
     b->ArgNames({"points", "mode"});
     for (int size : {9, 12, 24, 48, 200})
-        for (int mode : {EARLIER, EXACT, SMOOTH})
+        for (int mode : {EARLIER, EXACT, SMOOTH, SCREEN})
             b->Args({size, mode});
     b->Iterations(1)->Unit(benchmark::kMillisecond);
 }

@@ -480,6 +480,9 @@ HRGN getElementRegion(HWND hwnd, cwElement *element, int includePath, int inPoin
 void getElementBoundingBox(HWND hwnd, cwElement *element) {
     if (!(element->flags & ELEMENT_BOUNDS_STALE))
         return;
+    // The box of the band polygons' points, not of the filled polygons: the
+    // same outline within a point, without filling thousands of rows.
+    BandBoxCapture capture;
     HRGN region = getElementRegion(hwnd, element, 1, 1);
     if (!region)
         return;
@@ -488,6 +491,10 @@ void getElementBoundingBox(HWND hwnd, cwElement *element) {
     int kind = GetRgnBox(region, &r);
     DeleteObject(region);
     if (kind != ERROR && kind != NULLREGION && !IsRectEmpty(&r)) {
+        box.add(r.left, r.top);
+        box.add(r.right, r.bottom);
+    }
+    if (capture.box(&r)) {
         box.add(r.left, r.top);
         box.add(r.right, r.bottom);
     }

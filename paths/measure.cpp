@@ -391,6 +391,38 @@ int getCurveBandRoom(Fixed a0, Fixed a1, Fixed b0, Fixed b1) {
     return room > 0x7FFFFFF ? 0x7FFFFFF : (int)room;
 }
 
+namespace {
+BandBoxCapture *currentCapture = nullptr;
+}
+
+BandBoxCapture::BandBoxCapture() : outer_(currentCapture) { currentCapture = this; }
+BandBoxCapture::~BandBoxCapture() { currentCapture = outer_; }
+
+bool BandBoxCapture::box(RECT *out) const {
+    if (any_ && out)
+        *out = r_;
+    return any_;
+}
+
+bool BandBoxCapture::add(const POINT *points, int count) {
+    BandBoxCapture *c = currentCapture;
+    if (!c)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const POINT &p = points[i];
+        if (!c->any_) {
+            c->r_ = RECT{p.x, p.y, p.x, p.y};
+            c->any_ = true;
+            continue;
+        }
+        c->r_.left = std::min(c->r_.left, p.x);
+        c->r_.right = std::max(c->r_.right, p.x);
+        c->r_.top = std::min(c->r_.top, p.y);
+        c->r_.bottom = std::max(c->r_.bottom, p.y);
+    }
+    return true;
+}
+
 HRGN getCurveRegion(HWND hwnd, cwElement *element, int pathA, Fixed a0, Fixed a1, int pathB,
                     Fixed b0, Fixed b1, int inPoints) {
     if (!element)
@@ -414,7 +446,9 @@ HRGN getCurveRegion(HWND hwnd, cwElement *element, int pathA, Fixed a0, Fixed a1
                 convertFixedToPoints(points.get(), pixels.get(), count);
             else
                 convertGlobalToBuffer(hwnd, points.get(), pixels.get(), count);
-            if (count > 0)
+            if (count > 0 && BandBoxCapture::add(pixels.get(), count))
+                region = CreateRectRgn(0, 0, 0, 0);
+            else if (count > 0)
                 region = CreatePolygonRgn(pixels.get(), count, WINDING);
         }
     }

@@ -78,3 +78,25 @@ int getCurveBandRoom(Fixed a0, Fixed a1, Fixed b0, Fixed b1);
 
 HRGN getCurveRegion(HWND hwnd, cwElement *element, int pathA, Fixed a0, Fixed a1, int pathB,
                     Fixed b0, Fixed b1, int inPoints);
+
+// While one of these is alive, the band regions (getCurveRegion and the text
+// band of getTextRegion) add the box of their polygon's points, in the units
+// asked for, to it and answer an empty region instead of filling the
+// polygon: an element's bounds come from the points in one pass.
+class BandBoxCapture {
+public:
+    BandBoxCapture();
+    ~BandBoxCapture();
+    BandBoxCapture(const BandBoxCapture &) = delete;
+    BandBoxCapture &operator=(const BandBoxCapture &) = delete;
+    // The box of every point added (right and bottom included); false when none was.
+    bool box(RECT *out) const;
+    // For the band makers: adds points to the capture in force and answers
+    // true, or false when there is none.
+    static bool add(const POINT *points, int count);
+
+private:
+    BandBoxCapture *outer_;
+    bool any_ = false;
+    RECT r_ = {0, 0, 0, 0};
+};

@@ -514,7 +514,8 @@ BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fil
     s.vExt = SIZE{num, num};
     s.vOrg = POINT{-left, -top};
     const SubPixelMap map(s);
-    std::vector<Edge> edges;
+    static std::vector<Edge> edges;  // kept from glyph to glyph
+    edges.clear();
     edges.reserve((size_t)total);
     const POINT *p = pts;
     for (int k = 0; k < polygons; k++) {
@@ -534,7 +535,8 @@ BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fil
         e.slope = (double)(e.x1 - e.x0) / (double)(e.y1 - e.y0);
     std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
     SmoothFiller filler(0, width, width, fillMode);
-    std::vector<const Edge *> active;
+    static std::vector<const Edge *> active;
+    active.clear();
     size_t next = 0;
     for (int r = 0; r < height; ++r) {
         const int64_t rowTop = (int64_t)r * kOne, rowBottom = rowTop + kOne;

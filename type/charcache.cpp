@@ -453,7 +453,8 @@ HRGN getTextRegion(HWND hwnd, cwElement *element, int from, int to, int middles,
                 convertFixedToPoints(band.get(), pts.get(), 2 * steps);
             else
                 convertGlobalToBuffer(hwnd, band.get(), pts.get(), 2 * steps);
-            region = CreatePolygonRgn(pts.get(), 2 * steps, WINDING);
+            region = BandBoxCapture::add(pts.get(), 2 * steps) ? CreateRectRgn(0, 0, 0, 0)
+                                                               : CreatePolygonRgn(pts.get(), 2 * steps, WINDING);
         }
     }
     floatfree(hf);

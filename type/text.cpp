@@ -1,5 +1,7 @@
 #include "type/text.h"
 
+#include <vector>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -76,6 +78,39 @@ void relayoutText(HWND hwnd, cwElement *e) {
     setupTextLocation(hwnd, e);
     eraseElement(hwnd, e);
 }
+
+namespace {
+
+// After characters were taken out: every character keeps its attributes, so
+// only those the layout moved need new outlines; the others keep their caches.
+void relayoutMovedText(HWND hwnd, cwElement *e) {
+    e->flags |= ELEMENT_BOUNDS_STALE;
+    if (!e->hChars || e->charCount <= 0) {
+        eraseElement(hwnd, e);
+        return;
+    }
+    std::vector<std::pair<Fixed, Fixed>> before((size_t)e->charCount);
+    {
+        BlockLock<cwChar> chars(e->hChars);
+        if (!chars) {
+            relayoutText(hwnd, e);
+            return;
+        }
+        for (int i = 0; i < e->charCount; ++i)
+            before[(size_t)i] = {chars[i].startLen, chars[i].endLen};
+    }
+    setupTextLocation(hwnd, e);
+    {
+        BlockLock<cwChar> chars(e->hChars);
+        if (chars)
+            for (int i = 0; i < e->charCount; ++i)
+                if (chars[i].startLen != before[(size_t)i].first || chars[i].endLen != before[(size_t)i].second)
+                    reshapeChar(hwnd, &chars[i]);
+    }
+    eraseElement(hwnd, e);
+}
+
+}  // namespace
 
 int addText(HWND hwnd, cwElement *element, int code) {
     if (!element)
@@ -185,7 +220,7 @@ int deleteSelectedCharacters(HWND hwnd, cwElement *element, int key, int flag) {
         if (h)
             element->hChars = h;
     }
-    relayoutText(hwnd, element);
+    relayoutMovedText(hwnd, element);
     return 1;
 }
 
