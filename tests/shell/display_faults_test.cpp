@@ -11,6 +11,7 @@
 #include "platform/hooks.h"
 #include "type/caret.h"
 #include "model/document.h"
+#include "model/document.h"
 #include "view/draw.h"
 #include "view/select.h"
 #include "view/toolbox.h"
@@ -53,6 +54,25 @@ protected:
         for (const char *c = text; *c; ++c)
             PostMessage(draw_, WM_CHAR, (BYTE)*c, 1);
         cwHookPump();
+    }
+    // Pixels that differ between a full repaint and a full repaint after
+    // every glyph was bent afresh from its outline: glyphs kept from an
+    // earlier state.
+    long staleGlyphPixels() {
+        InvalidateRect(draw_, nullptr, FALSE);
+        cwHookPump();
+        stopCaretBlink(draw_);
+        int w, h;
+        std::vector<uint32_t> a = cwHookWindowPixels(draw_, &w, &h);
+        reshapeDocument(draw_);
+        InvalidateRect(draw_, nullptr, FALSE);
+        cwHookPump();
+        stopCaretBlink(draw_);
+        std::vector<uint32_t> b = cwHookWindowPixels(draw_, &w, &h);
+        long n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += a[i] != b[i];
+        return n;
     }
     std::unique_ptr<DisplaySequence> seq_;
 };
@@ -154,6 +174,23 @@ TEST_F(DisplayFaults, UndoInTheTextToolLeavesOneCaretOnTheScreen) {
     EXPECT_EQ(0, seq_->differingPixels()) << "after the double click";
     seq_->command(displaytest::CMD_UNDO);
     EXPECT_EQ(0, seq_->differingPixels()) << "after the second undo";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- glyphs kept from an earlier state ----
+
+TEST_F(DisplayFaults, UndoAfterAZoomBendsTheGlyphsForTheNewMagnification) {
+    lineWithText(POINT{250, 300}, POINT{650, 260}, "Zoomed");
+    type(" out");  // a change the undo takes back
+    // Undo keeps the undone state, with the glyphs it drew, for a redo.
+    seq_->command(displaytest::CMD_UNDO);
+    seq_->command(displaytest::CMD_FIT);
+    EXPECT_EQ(0, staleGlyphPixels()) << "after the zoom";
+    seq_->command(displaytest::CMD_UNDO);
+    EXPECT_EQ(0, staleGlyphPixels()) << "after redo";
 }
 
 }  // namespace

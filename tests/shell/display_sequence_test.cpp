@@ -67,4 +67,19 @@ TEST_F(DisplaySequenceTest, ActionsThatShapeGlyphsLeaveWhatAFullRepaintDraws) {
     cwHookClearMessageBoxes();
 }
 
+TEST_F(DisplaySequenceTest, GlyphsOnTheScreenAreTheOnesARebuildDraws) {
+    // Each full repaint also against one after every glyph was bent afresh:
+    // a glyph carried along with a moved element, or kept by the undo copy
+    // from another magnification, shows.
+    displaytest::DisplaySequence run(main_, draw_, toolbox_, 8, folder());
+    run.glyphFocus(true);
+    run.checkGlyphs(true);
+    run.run(60);
+    for (const displaytest::Difference &d : run.differences())
+        ADD_FAILURE() << d.pixels << " pixels differ (" << d.kind << ") after action " << d.action
+                      << " (" << run.actions()[(size_t)d.action] << ")"
+                      << (d.path.empty() ? "" : "; pictures and actions in " + d.path);
+    cwHookClearMessageBoxes();
+}
+
 }  // namespace
