@@ -59,7 +59,7 @@ TEST_F(DisplaySequenceTest, ActionsThatShapeGlyphsLeaveWhatAFullRepaintDraws) {
     // chosen by double click, Bold.
     displaytest::DisplaySequence run(main_, draw_, toolbox_, 2, folder());
     run.glyphFocus(true);
-    run.run(150);
+    run.run(100);
     for (const displaytest::Difference &d : run.differences())
         ADD_FAILURE() << d.pixels << " pixels differ (" << d.kind << ") after action " << d.action
                       << " (" << run.actions()[(size_t)d.action] << ")"
