@@ -195,6 +195,18 @@ void undoDocument(HWND hwnd) {
         ed->elementCount = ed->undoElementCount;
         ed->undoElementCount = n;
     }
+    {
+        // The state brought back keeps the glyphs it drew when it was
+        // current, bent for the magnification and view of that time: they
+        // are bent afresh for the present ones.
+        ElementsLock lock(hwnd);
+        for (int i = 0; i < lock.count(); ++i) {
+            cwElement *e = lock.at(i);
+            BlockLock<cwChar> chars(e->hChars);
+            for (int c = 0; chars && c < e->charCount; ++c)
+                reshapeChar(hwnd, &chars[c]);
+        }
+    }
     if (typing)
         initializeTextCursor(hwnd);
     // The undo copy now holds the undone state: typing that follows must

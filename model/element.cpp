@@ -221,6 +221,10 @@ void moveElement(HWND hwnd, cwElement *element, int dx, int dy) {
     FPOINT pts;
     convertPixelsToPoints(hwnd, &px, &pts, 1);
     moveOutline(hwnd, element, pts.x, pts.y);
+    // The glyphs are bent afresh at the new place: a cache carried along
+    // keeps the rounding of the old one and parts from what any later
+    // rebuild draws.
+    reshapeText(hwnd, element);
     element->flags |= ELEMENT_BOUNDS_STALE;
 }
 

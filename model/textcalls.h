@@ -22,6 +22,8 @@ int getFontDescent(HWND hwnd, cwChar *record);
 
 // Marks every character's cached outline stale and sets boundsStale.
 void reshapeText(HWND hwnd, cwElement *element);
+// Marks one character's cached outline stale (a valid one only).
+void reshapeChar(HWND hwnd, cwChar *record);
 // Lays the characters out along the baseline (startLen, endLen).
 void setupTextLocation(HWND hwnd, cwElement *element);
 // Draws the element's characters on hdc (the paint context).

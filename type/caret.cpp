@@ -267,19 +267,20 @@ void showCaret(HWND hwnd, int force) {
         return;
     g.caretHoldHidden = 0;
     ElementsLock lock(hwnd);
-    for (int i = 0; i < lock.count(); ++i) {
-        cwElement *e = lock.at(i);
-        if (!isSelected(e))
-            continue;
-        g.caretShown += 1;
-        if (e->selStart == e->selEnd) {
-            placeCaretLine(hwnd, e);
-            refreshCaret(hwnd);
-        } else {
-            invertCharRange(hwnd, e, e->selStart, e->selEnd);
-        }
-        setShown(e->selStart, e->selEnd);
+    // One caret, the first selected element's: the screen state records one
+    // caret line and one shown range. The text tool keeps one element
+    // selected, but an undo can bring back a state with several.
+    cwElement *e = lock ? firstSelected(lock) : nullptr;
+    if (!e)
+        return;
+    g.caretShown += 1;
+    if (e->selStart == e->selEnd) {
+        placeCaretLine(hwnd, e);
+        refreshCaret(hwnd);
+    } else {
+        invertCharRange(hwnd, e, e->selStart, e->selEnd);
     }
+    setShown(e->selStart, e->selEnd);
 }
 
 void hideCaret(HWND hwnd, int hideSelection, int hold) {
@@ -297,31 +298,26 @@ void hideCaret(HWND hwnd, int hideSelection, int hold) {
             g.caretHoldHidden = 1;
         return;
     }
-    for (int i = 0; i < lock.count(); ++i) {
-        cwElement *e = lock.at(i);
-        if (!isSelected(e))
-            continue;
-        // What comes off is what the screen shows, which is what the
-        // selection was when it was last displayed.
-        if (screenShowsCaret()) {
-            stopCaretBlink(hwnd);
-        } else if (hideSelection) {
-            invertCharRange(hwnd, e, g.shownFrom, g.shownTo);
-        } else {
-            continue;
-        }
-        g.caretShown = std::max(0, g.caretShown - 1);
-        if (hold)
-            g.caretHoldHidden = 1;
+    // What comes off is what the screen shows, which is what the selection
+    // of the caret's element was when it was last displayed.
+    cwElement *e = any;
+    if (screenShowsCaret()) {
+        stopCaretBlink(hwnd);
+    } else if (hideSelection) {
+        invertCharRange(hwnd, e, g.shownFrom, g.shownTo);
+    } else {
+        return;
     }
+    g.caretShown = std::max(0, g.caretShown - 1);
+    if (hold)
+        g.caretHoldHidden = 1;
 }
 
 void moveCaret(HWND hwnd) {
     hwnd = caretWindow(hwnd);
     ElementsLock lock(hwnd);
-    for (int i = 0; i < lock.count(); ++i)
-        if (isSelected(lock.at(i)))
-            placeCaretLine(hwnd, lock.at(i));
+    if (cwElement *e = lock ? firstSelected(lock) : nullptr)
+        placeCaretLine(hwnd, e);
 }
 
 // ---- hit test ----

@@ -65,8 +65,9 @@ void resetCaretState(void);
 Fixed caretLength(const cwChar *characters, int count, int i, int middles);
 
 // ---- showing and hiding ----
-// Shows the caret or highlight of every selected element, only while the
-// text tool is current, nothing is shown yet and (force or no hold is set).
+// Shows the caret or highlight of the first selected element (the one
+// caret the screen state records), only while the text tool is current,
+// nothing is shown yet and (force or no hold is set).
 // Clears the hold.
 void showCaret(HWND hwnd, int force);
 // Acts only while exactly one show is in force (caretShown 1). Removes the
@@ -74,7 +75,7 @@ void showCaret(HWND hwnd, int force);
 // selection stays on the screen and its show count is kept). hold keeps the
 // caret off until showCaret(hwnd, 1).
 void hideCaret(HWND hwnd, int hideSelection, int hold);
-// Places the caret line of every selected element (placeCaretLine).
+// Places the caret line of the first selected element (placeCaretLine).
 void moveCaret(HWND hwnd);
 // Takes the caret and highlight off (when active) for the life of the
 // record, while a command moves characters, and puts them back at the new

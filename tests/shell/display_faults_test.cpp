@@ -11,7 +11,9 @@
 #include "platform/hooks.h"
 #include "type/caret.h"
 #include "model/document.h"
+#include "model/document.h"
 #include "view/draw.h"
+#include "view/select.h"
 #include "view/toolbox.h"
 
 #include "display_sequence.h"
@@ -35,7 +37,10 @@ protected:
         if (main_ && IsWindow(main_))
             SendMessage(main_, WM_COMMAND, displaytest::CMD_ACTUAL, 0);
         RunningProgramTest::TearDown();
+        // Program-wide display state goes with the program: the next test
+        // starts a new one.
         resetCaretState();
+        resetSelectState();
     }
     // A line dragged with the line tool and text typed along it.
     void lineWithText(POINT a, POINT b, const char *text) {
@@ -49,6 +54,25 @@ protected:
         for (const char *c = text; *c; ++c)
             PostMessage(draw_, WM_CHAR, (BYTE)*c, 1);
         cwHookPump();
+    }
+    // Pixels that differ between a full repaint and a full repaint after
+    // every glyph was bent afresh from its outline: glyphs kept from an
+    // earlier state.
+    long staleGlyphPixels() {
+        InvalidateRect(draw_, nullptr, FALSE);
+        cwHookPump();
+        stopCaretBlink(draw_);
+        int w, h;
+        std::vector<uint32_t> a = cwHookWindowPixels(draw_, &w, &h);
+        reshapeDocument(draw_);
+        InvalidateRect(draw_, nullptr, FALSE);
+        cwHookPump();
+        stopCaretBlink(draw_);
+        std::vector<uint32_t> b = cwHookWindowPixels(draw_, &w, &h);
+        long n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += a[i] != b[i];
+        return n;
     }
     std::unique_ptr<DisplaySequence> seq_;
 };
@@ -134,62 +158,39 @@ TEST_F(DisplayFaults, TypingAroundASmallOvalKeepsItsBaselineExact) {
 
 namespace {
 
-// ---- glyphs along a reshaped top path ----
+// ---- undo with words chosen ----
 
-class GlyphsFollowTheTop : public DisplayFaults {
-protected:
-    // Pixels that differ between a full repaint and a full repaint after
-    // every glyph was rebuilt from its outline.
-    long staleGlyphPixels() {
-        InvalidateRect(draw_, nullptr, FALSE);
-        cwHookPump();
-        stopCaretBlink(draw_);
-        int w, h;
-        std::vector<uint32_t> a = cwHookWindowPixels(draw_, &w, &h);
-        reshapeDocument(draw_);
-        InvalidateRect(draw_, nullptr, FALSE);
-        cwHookPump();
-        stopCaretBlink(draw_);
-        std::vector<uint32_t> b = cwHookWindowPixels(draw_, &w, &h);
-        long n = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            n += a[i] != b[i];
-        return n;
-    }
-};
-
-TEST_F(GlyphsFollowTheTop, AfterRotateUndoRedoDoubleClickAndBold) {
-    lineWithText(POINT{250, 400}, POINT{650, 400}, "Hello world");
-    // The top path's first node raised: Conform to Top then bends the letters.
+TEST_F(DisplayFaults, UndoInTheTextToolLeavesOneCaretOnTheScreen) {
+    lineWithText(POINT{150, 200}, POINT{550, 200}, "first words");
+    lineWithText(POINT{150, 450}, POINT{550, 450}, "second words");
     seq_->clickCell(selectTool);
-    POINT top0;
-    ASSERT_TRUE(seq_->nodePoint(0, 1, 0, &top0));
-    seq_->drag(top0, POINT{top0.x, top0.y - 60});
-    seq_->command(displaytest::CMD_TOP);
-    EXPECT_EQ(0, staleGlyphPixels()) << "after Conform to Top";
-    seq_->clickCell(rotateTool);
-    seq_->drag(POINT{700, 300}, POINT{600, 200});
-    EXPECT_EQ(0, staleGlyphPixels()) << "after rotating";
-    seq_->command(displaytest::CMD_UNDO);
-    EXPECT_EQ(0, staleGlyphPixels()) << "after undo";
-    seq_->command(displaytest::CMD_UNDO);
-    EXPECT_EQ(0, staleGlyphPixels()) << "after redo";
-    seq_->clickCell(textTool);
-    POINT body;
-    ASSERT_TRUE(seq_->bodyPoint(0, &body));
-    seq_->doubleClick(body);
-    EXPECT_EQ(0, staleGlyphPixels()) << "after a double click on a word";
-    seq_->command(displaytest::CMD_BOLD);
-    EXPECT_EQ(0, staleGlyphPixels()) << "after Bold";
     seq_->command(displaytest::CMD_SELECT_ALL);
-    seq_->command(displaytest::CMD_BOLD);
-    EXPECT_EQ(0, staleGlyphPixels()) << "after Select All, Bold";
-    seq_->command(displaytest::CMD_SIZE_FIRST + 9);
-    EXPECT_EQ(0, staleGlyphPixels()) << "after a size";
-    seq_->command(displaytest::CMD_FONT_FIRST + 1);
-    EXPECT_EQ(0, staleGlyphPixels()) << "after a font";
-    if (getenv("CW_SHOT")) cwHookSaveWindowImage(draw_, getenv("CW_SHOT"));
+    seq_->command(displaytest::CMD_UNDO);
+    EXPECT_EQ(0, seq_->differingPixels()) << "after the first undo";
+    seq_->clickCell(textTool);
+    POINT word;
+    ASSERT_TRUE(seq_->bodyPoint(1, &word));
+    seq_->doubleClick(word);
+    EXPECT_EQ(0, seq_->differingPixels()) << "after the double click";
+    seq_->command(displaytest::CMD_UNDO);
+    EXPECT_EQ(0, seq_->differingPixels()) << "after the second undo";
 }
 
 }  // namespace
 
+namespace {
+
+// ---- glyphs kept from an earlier state ----
+
+TEST_F(DisplayFaults, UndoAfterAZoomBendsTheGlyphsForTheNewMagnification) {
+    lineWithText(POINT{250, 300}, POINT{650, 260}, "Zoomed");
+    type(" out");  // a change the undo takes back
+    // Undo keeps the undone state, with the glyphs it drew, for a redo.
+    seq_->command(displaytest::CMD_UNDO);
+    seq_->command(displaytest::CMD_FIT);
+    EXPECT_EQ(0, staleGlyphPixels()) << "after the zoom";
+    seq_->command(displaytest::CMD_UNDO);
+    EXPECT_EQ(0, staleGlyphPixels()) << "after redo";
+}
+
+}  // namespace

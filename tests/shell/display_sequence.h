@@ -85,6 +85,8 @@ public:
     // Also compares each full repaint with one after every glyph was rebuilt
     // from its outline ("stale glyphs"), ignoring edges that moved by one pixel.
     void checkGlyphs(bool on) { checkGlyphs_ = on; }
+    // Only the actions that shape glyphs along reshaped top paths.
+    void glyphFocus(bool on) { glyphFocus_ = on; }
 
     const std::vector<std::string> &actions() const { return actions_; }
     const std::vector<Difference> &differences() const { return differences_; }
@@ -106,6 +108,7 @@ private:
     std::vector<std::string> actions_;
     std::vector<Difference> differences_;
     bool checkGlyphs_ = false;
+    bool glyphFocus_ = false;
 
     // ---- random numbers ----
     int pick(int n) { return n <= 1 ? 0 : (int)(rng_() % (uint32_t)n); }
@@ -449,7 +452,51 @@ private:
         command(c);
     }
 
+    // Actions around the glyphs' shape only: reshaped top paths, Conform to
+    // Top, rotation, undo and redo, words chosen by double click, Bold.
+    void glyphStep() {
+        int r = pick(100);
+        if (elementCount() == 0 || r < 8) {
+            drawPath();
+            return;
+        }
+        int e = pick(elementCount());
+        POINT p;
+        if (r < 25) {
+            if (nWhatTool(main_) != selectTool)
+                clickCell(selectTool);
+            if (nodePoint(e, 1, pick(std::max(1, nodeCount(e))), &p)) {
+                POINT q = near(p, 50);
+                note("drag top node " + pt(p) + "-" + pt(q));
+                drag(p, q);
+            }
+        } else if (r < 35) {
+            note("command conform to top");
+            command(CMD_TOP);
+        } else if (r < 50) {
+            rotate();
+        } else if (r < 65) {
+            note("command undo");
+            command(CMD_UNDO);
+        } else if (r < 80) {
+            if (nWhatTool(main_) != textTool)
+                clickCell(textTool);
+            if (bodyPoint(e, &p)) {
+                note("double click word at " + pt(p));
+                doubleClick(p);
+            }
+        } else if (r < 92) {
+            note("command bold");
+            command(CMD_BOLD);
+        } else {
+            note("command select all");
+            command(CMD_SELECT_ALL);
+        }
+    }
+
     void step() {
+        if (glyphFocus_)
+            return glyphStep();
         int r = pick(100);
         if (r < 8) chooseTool();
         else if (r < 18) drawPath();

@@ -9,6 +9,7 @@
 #include "platform/hooks.h"
 #include "type/caret.h"
 #include "view/draw.h"
+#include "view/select.h"
 
 #include "display_sequence.h"
 #include "running_program.h"
@@ -27,7 +28,10 @@ protected:
         if (main_ && IsWindow(main_))
             SendMessage(main_, WM_COMMAND, displaytest::CMD_ACTUAL, 0);
         RunningProgramTest::TearDown();
+        // Program-wide display state goes with the program: the next test
+        // starts a new one.
         resetCaretState();
+        resetSelectState();
     }
     static std::string folder() {
         const char *t = getenv("TMPDIR");
@@ -49,5 +53,33 @@ TEST_P(DisplaySequenceSeeds, EveryActionLeavesWhatAFullRepaintDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DisplaySequenceSeeds, ::testing::Values(1u, 2u, 3u));
+
+TEST_F(DisplaySequenceTest, ActionsThatShapeGlyphsLeaveWhatAFullRepaintDraws) {
+    // Reshaped top paths, Conform to Top, rotation, undo and redo, words
+    // chosen by double click, Bold.
+    displaytest::DisplaySequence run(main_, draw_, toolbox_, 2, folder());
+    run.glyphFocus(true);
+    run.run(100);
+    for (const displaytest::Difference &d : run.differences())
+        ADD_FAILURE() << d.pixels << " pixels differ (" << d.kind << ") after action " << d.action
+                      << " (" << run.actions()[(size_t)d.action] << ")"
+                      << (d.path.empty() ? "" : "; pictures and actions in " + d.path);
+    cwHookClearMessageBoxes();
+}
+
+TEST_F(DisplaySequenceTest, GlyphsOnTheScreenAreTheOnesARebuildDraws) {
+    // Each full repaint also against one after every glyph was bent afresh:
+    // a glyph carried along with a moved element, or kept by the undo copy
+    // from another magnification, shows.
+    displaytest::DisplaySequence run(main_, draw_, toolbox_, 8, folder());
+    run.glyphFocus(true);
+    run.checkGlyphs(true);
+    run.run(60);
+    for (const displaytest::Difference &d : run.differences())
+        ADD_FAILURE() << d.pixels << " pixels differ (" << d.kind << ") after action " << d.action
+                      << " (" << run.actions()[(size_t)d.action] << ")"
+                      << (d.path.empty() ? "" : "; pictures and actions in " + d.path);
+    cwHookClearMessageBoxes();
+}
 
 }  // namespace

@@ -3,7 +3,8 @@
 // default) and prints how many of them left the drawing window different
 // from a full repaint. Pictures of the first differences go to FOLDER.
 // With CW_SOAK_GLYPHS set, each full repaint is also compared with one after
-// every glyph was rebuilt.
+// every glyph was rebuilt; with CW_SOAK_GLYPH_ACTIONS set, only actions that
+// shape glyphs along reshaped top paths are taken.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@ int main(int argc, char **argv) {
     auto start = std::chrono::steady_clock::now();
     displaytest::DisplaySequence run(main, draw, toolbox, seed, folder);
     run.checkGlyphs(getenv("CW_SOAK_GLYPHS") != nullptr);
+    run.glyphFocus(getenv("CW_SOAK_GLYPH_ACTIONS") != nullptr);
     run.run(count, 20);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
