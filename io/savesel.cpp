@@ -1,19 +1,15 @@
 #include "io/savesel.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/mained.h"
 #include "core/misc.h"
 #include "model/docprint.h"
 #include "model/document.h"
+#include "platform/file.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
 #include "resources/postscript.h"
@@ -111,111 +107,65 @@ int cwSafeFile::create(const char *target) {
     if (!target || !*target)
         return 0;
     target_ = target;
-    std::string dir = target_;
-    size_t slash = dir.rfind('/');
-    dir = slash == std::string::npos ? std::string(".") : slash == 0 ? "/" : dir.substr(0, slash);
-    std::string pattern = dir + "/~CWXXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    fd_ = mkstemp(name.data());
-    if (fd_ < 0)
+    char temp[CW_PATH_MAX];
+    fd_ = cwCreateFileBeside(target, temp, sizeof temp);
+    if (fd_ == HFILE_ERROR) {
+        fd_ = -1;
         return 0;
-    temp_ = name.data();
-    // The export gets the permissions a new file of the user's would have,
-    // or those of the file it replaces.
-    struct stat st;
-    mode_t mode;
-    if (stat(target, &st) == 0 && S_ISREG(st.st_mode)) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
     }
-    fchmod(fd_, mode);
+    temp_ = temp;
     ok_ = 1;
     position_ = 0;
+    pending_.clear();
     return 1;
 }
 
-namespace {
-std::string pending;  // bytes not yet handed to the system (one file at a time)
-
-int writeAll(int fd, const char *p, size_t n) {
-    while (n > 0) {
-        ssize_t done = ::write(fd, p, n);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return 0;
-        p += done;
-        n -= (size_t)done;
-    }
-    return 1;
+int cwSafeFile::flush() {
+    if (ok_ && !pending_.empty() &&
+        _lwrite(fd_, pending_.data(), (UINT)pending_.size()) != (UINT)pending_.size())
+        ok_ = 0;
+    pending_.clear();
+    return ok_;
 }
-}  // namespace
 
 int cwSafeFile::write(const void *data, size_t n) {
     if (!ok())
         return 0;
-    pending.append(static_cast<const char *>(data), n);
+    pending_.append(static_cast<const char *>(data), n);
     position_ += (long)n;
-    if (pending.size() >= kFlushAt) {
-        ok_ = writeAll(fd_, pending.data(), pending.size());
-        pending.clear();
-    }
+    if (pending_.size() >= kFlushAt)
+        flush();
     return ok_;
 }
 
 int cwSafeFile::writeAt(long offset, const void *data, size_t n) {
-    if (!ok())
+    if (!ok() || !flush())
         return 0;
-    if (!pending.empty()) {
-        ok_ = writeAll(fd_, pending.data(), pending.size());
-        pending.clear();
-    }
-    const char *p = static_cast<const char *>(data);
-    while (ok_ && n > 0) {
-        ssize_t done = pwrite(fd_, p, n, offset);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            ok_ = 0;
-        else {
-            p += done;
-            n -= (size_t)done;
-            offset += done;
-        }
-    }
+    if (_llseek(fd_, offset, FILE_BEGIN) != offset ||
+        _lwrite(fd_, data, (UINT)n) != (UINT)n || _llseek(fd_, 0, FILE_END) < 0)
+        ok_ = 0;
     return ok_;
 }
 
 int cwSafeFile::commit() {
     if (fd_ < 0)
         return 0;
-    if (ok_ && !pending.empty())
-        ok_ = writeAll(fd_, pending.data(), pending.size());
-    pending.clear();
-    if (ok_ && fsync(fd_) != 0)
-        ok_ = 0;
-    if (close(fd_) != 0)
-        ok_ = 0;
+    flush();
+    if (!ok_) {
+        abandon();
+        return 0;
+    }
+    ok_ = cwCommitFile(fd_, temp_.c_str(), target_.c_str()) ? 1 : 0;
     fd_ = -1;
-    if (ok_ && rename(temp_.c_str(), target_.c_str()) != 0)
-        ok_ = 0;
-    if (!ok_)
-        unlink(temp_.c_str());
     temp_.clear();
     return ok_;
 }
 
 void cwSafeFile::abandon() {
-    if (fd_ >= 0) {
-        pending.clear();
-        close(fd_);
-        fd_ = -1;
-        unlink(temp_.c_str());
-    }
+    if (fd_ >= 0)
+        cwAbandonFile(fd_, temp_.c_str());
+    fd_ = -1;
+    pending_.clear();
     temp_.clear();
     ok_ = 0;
 }

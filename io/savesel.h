@@ -36,10 +36,10 @@ void dosEpsHeader(uint32_t psLength, uint32_t tiffLength, unsigned char out[30])
 // multiple of 16) by h pixels whose rows follow at offset 234.
 void tiffPreviewDirectory(int w, int h, unsigned char out[234]);
 
-// A file written beside its target: a unique name in the target's folder,
-// renamed over the target by commit. Writes are checked (a short write is a
-// failure, and every later write is skipped); the file is removed when the
-// object goes without a commit.
+// A file written beside its target (cwCreateFileBeside), buffered, renamed
+// over the target by commit. Writes are checked (a short write is a failure,
+// and every later write is skipped); the file is removed when the object goes
+// without a commit.
 class cwSafeFile {
 public:
     cwSafeFile() = default;
@@ -59,10 +59,11 @@ public:
     void abandon();
 
 private:
+    int flush();
     int fd_ = -1;
     int ok_ = 0;
     long position_ = 0;
-    std::string temp_, target_;
+    std::string temp_, target_, pending_;
 };
 // cwPSOut's writer for a cwSafeFile.
 int cwSafeFileWrite(void *file, const char *text, size_t length);

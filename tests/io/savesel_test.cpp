@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include "io/savesel.h"
+#include "platform/file.h"
 #include "tests/io/io_fixture.h"
 
 namespace {
@@ -280,6 +281,22 @@ TEST_F(EpsExport, FailuresTellTheUserAndLeaveNoFileBehind) {
         EXPECT_TRUE(readFile(dir_ + "/art.eps") == "the old picture");
     }
     signal(SIGXFSZ, SIG_DFL);
+
+    // Every write, the flush, the close and the rename failing in turn.
+    cwHookFailFileWrite(0);
+    setWorkPath(dir_ + "/new.eps");
+    ASSERT_EQ(1, SaveSelectionAs_EPS(main_, EPS_WITH_PREVIEW, 0));
+    const int points = cwHookFileWritePoints();
+    EXPECT_GE(points, 4);
+    setWorkPath(dir_ + "/art.eps");
+    for (int nth = 1; nth <= points; ++nth) {
+        cwHookFailFileWrite(nth);
+        EXPECT_EQ(0, SaveSelectionAs_EPS(main_, EPS_WITH_PREVIEW, 0)) << nth;
+        cwHookFailFileWrite(0);
+        EXPECT_EQ(1u, messages().size());
+        EXPECT_EQ((std::vector<std::string>{"art.eps", "new.eps"}), files());
+        EXPECT_TRUE(readFile(dir_ + "/art.eps") == "the old picture");
+    }
 }
 
 }  // namespace
