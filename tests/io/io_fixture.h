@@ -101,6 +101,28 @@ inline double inkNearAgreement(const Raster &a, const Raster &b) {
     return ab < ba ? ab : ba;
 }
 
+// The picture cut to the box of its ink.
+inline Raster cropToInk(const Raster &r) {
+    int l = r.w, t = r.h, rt = -1, b = -1;
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x)
+            if (r.ink(x, y)) {
+                l = x < l ? x : l;
+                rt = x > rt ? x : rt;
+                t = y < t ? y : t;
+                b = y > b ? y : b;
+            }
+    Raster out;
+    if (rt < 0)
+        return out;
+    out.w = rt - l + 1;
+    out.h = b - t + 1;
+    for (int y = t; y <= b; ++y)
+        for (int x = l; x <= rt; ++x)
+            out.px.push_back(r.px[(size_t)y * r.w + x]);
+    return out;
+}
+
 // Runs a shell command; answers its status and collects its output.
 inline int run(const std::string &command, std::string *output = nullptr) {
     std::string cmd = command + " 2>&1";
