@@ -5,8 +5,11 @@
 #include "platform/user.h"
 #include "resources/resources.h"
 #include "shell/cw.h"
+#include "shell/headless.h"
 
 int main(int argc, char **argv) {
+    if (isHeadlessExport(argc, argv))
+        return runHeadlessExport(argc, argv);
     if (!cwPlatformInit(&argc, argv))
         return 1;
     registerCurvewiseResources();

@@ -1,0 +1,16 @@
+// Export by a file's type word or name ending: the choice the Save As
+// dialog's types make, for the dialog, the command line and the tests.
+#pragma once
+
+#include "platform/wintypes.h"
+
+enum { EXPORT_NONE = 0, EXPORT_EPS, EXPORT_VX, EXPORT_WMF, EXPORT_CWL };
+
+// The type a path's ending names (".eps", ".vx", ".wmf", ".cwl", any letter
+// case); EXPORT_NONE for any other.
+int exportTypeOfPath(const char *path);
+
+// Writes the document to path as the type its ending names (the native
+// document only where the native writer is built in). 1 on success; on
+// failure the user has been told why.
+int exportToPath(HWND mainWindow, const char *path);
