@@ -2,6 +2,7 @@
 
 #include "core/mained.h"
 #include "core/misc.h"
+#include "io/cpypaste.h"
 #include "model/docview.h"
 #include "model/document.h"
 #include "model/element.h"
@@ -73,10 +74,13 @@ int doEdit(HWND mainWindow, UINT command) {
                 return ok;
             });
         } else {
-            // Elements travel through the clipboard as metafile pictures, which
-            // arrive with export; until then the command cannot be done.
-            MessageBeep(0);
-            done = 0;
+            // The selected elements as PostScript and as a picture; Cut takes
+            // them away only when both reached the clipboard.
+            done = getDocumentSelect(w.draw) && doClipboard(mainWindow, 0);
+            if (done && command == 8194)
+                deleteSelectedElements(w.draw);
+            if (!done)
+                MessageBeep(0);
         }
         break;
     case 8197:  // Paste
