@@ -46,7 +46,7 @@ QClipboard *systemClipboard() {
 
 // Frees a block of format, and the metafile a picture block carries.
 void freeBlock(UINT format, HGLOBAL h) {
-    if (format == CF_METAFILEPICT) {
+    if (format == CF_METAFILEPICT && GlobalSize(h) >= sizeof(METAFILEPICT)) {
         if (auto *pict = static_cast<METAFILEPICT *>(GlobalLock(h))) {
             if (pict->hMF)
                 DeleteMetaFile(pict->hMF);

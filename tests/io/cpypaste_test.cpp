@@ -45,16 +45,35 @@ protected:
         CloseClipboard();
         return ok;
     }
-    static int temporaryFiles() {
+    // Temporary files go to a folder of the test's own while it runs, so
+    // that other test programs' files are not counted.
+    void SetUp() override {
+        ExportTest::SetUp();
+        const char *old = getenv("TMPDIR");
+        oldTmp_ = old ? old : "";
+        hadTmp_ = old != nullptr;
+        tmp_ = dir_ + "/tmp";
+        mkdir(tmp_.c_str(), 0700);
+        setenv("TMPDIR", tmp_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadTmp_)
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        ExportTest::TearDown();
+    }
+    int temporaryFiles() {
         int n = 0;
-        const char *tmp = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
-        if (DIR *d = opendir(tmp)) {
+        if (DIR *d = opendir(tmp_.c_str())) {
             while (dirent *e = readdir(d))
                 n += strncmp(e->d_name, "~CW", 3) == 0;
             closedir(d);
         }
         return n;
     }
+    std::string tmp_, oldTmp_;
+    bool hadTmp_ = false;
 };
 
 TEST_F(Clipboard, CopyPutsThePostScriptAndThePictureOfTheSelection) {
@@ -62,10 +81,9 @@ TEST_F(Clipboard, CopyPutsThePostScriptAndThePictureOfTheSelection) {
     setSelected(0, 1);
     RECT sel;
     getDocumentRect(draw_, DOC_RECT_SELECTED, &sel);
-    const int before = temporaryFiles();
     ASSERT_EQ(1, doClipboard(main_, 0));
     EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(before, temporaryFiles());  // the PostScript's file is gone again
+    EXPECT_EQ(0, temporaryFiles());  // the PostScript's file is gone again
 
     const std::string ps = postScript();
     EXPECT_EQ(0u, ps.find("%!PS-Adobe-3.0 EPSF-3.0\r\n"));
