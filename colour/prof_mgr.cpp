@@ -42,15 +42,9 @@ bool keyNumber(const char *key, int *number) {
     return true;
 }
 
-// Names are single words; a blank would also let a name such as "Palette Names"
-// write its colours into the index section.
-bool acceptableName(const char *name) {
-    size_t n = name ? strlen(name) : 0;
-    return n > 0 && n <= CW_PALETTE_NAME_MAX && !strpbrk(name, " \t");
-}
-
-// A number of at most three digits after optional blanks; more digits are
-// read but the value is held at 999, so no text can overflow it.
+// A decimal number after optional blanks. It must fit the entry's 16-bit
+// field: a longer one is out of range (null), never cut or held at a limit.
+// The count stops growing past the field, so no text can overflow it.
 const char *readNumber(const char *s, int *value) {
     while (*s == ' ' || *s == '\t')
         s++;
@@ -59,10 +53,14 @@ const char *readNumber(const char *s, int *value) {
         s++;
     if (*s < '0' || *s > '9')
         return nullptr;
-    int v = 0;
+    long v = 0;
     for (; *s >= '0' && *s <= '9'; s++)
-        v = std::min(v * 10 + (*s - '0'), 999);
-    *value = negative ? -v : v;
+        v = std::min(v * 10 + (*s - '0'), 100000L);
+    if (negative)
+        v = -v;
+    if (v < -32768 || v > 32767)
+        return nullptr;
+    *value = (int)v;
     return s;
 }
 
@@ -111,6 +109,19 @@ int freeNumber(HWND hwnd) {
     return -1;
 }
 
+// The number "Palette Names" gives the name (without regard to case), -1 when none.
+int findNumberOf(HWND hwnd, const char *name) {
+    BYTE numbers[CW_PALETTE_INDEX_MAX];
+    int count = getIndex(hwnd, numbers);
+    for (int i = 0; i < count; i++) {
+        char stored[CW_PALETTE_NAME_MAX + 2];
+        getPaletteName(hwnd, numbers[i], stored, sizeof stored);
+        if (sameName(stored, name))
+            return numbers[i];
+    }
+    return -1;
+}
+
 }  // namespace
 
 int getIndex(HWND hwnd, BYTE numbers[CW_PALETTE_INDEX_MAX]) {
@@ -148,7 +159,7 @@ int getPaletteName(HWND hwnd, int number, char *name, int max) {
 }
 
 int putPaletteName(HWND hwnd, int number, const char *name) {
-    if (number < 0 || number > CW_PALETTE_NUMBER_MAX || !acceptableName(name))
+    if (number < 0 || number > CW_PALETTE_NUMBER_MAX || !paletteNameAcceptable(name))
         return 0;
     char key[8];
     snprintf(key, sizeof key, "%d", number);
@@ -156,14 +167,14 @@ int putPaletteName(HWND hwnd, int number, const char *name) {
 }
 
 int isNameInUse(HWND hwnd, const char *name) {
-    if (!acceptableName(name))
+    if (!paletteNameAcceptable(name))
         return 0;
     char method[8];
     return GetPrivateProfileString(name, kMethodKey, "", method, sizeof method, CW_PALETTE_FILE) > 0;
 }
 
 int getPalette(HWND hwnd, const char *name, HGLOBAL hColorTable) {
-    if (!acceptableName(name) || !hColorTable || GlobalSize(hColorTable) < CW_COLOR_TABLE_BYTES)
+    if (!paletteNameAcceptable(name) || !hColorTable || GlobalSize(hColorTable) < CW_COLOR_TABLE_BYTES)
         return 0;
     char method[8];
     GetPrivateProfileString(name, kMethodKey, "", method, sizeof method, CW_PALETTE_FILE);
@@ -187,51 +198,88 @@ int getPalette(HWND hwnd, const char *name, HGLOBAL hColorTable) {
     return 1;
 }
 
-int putPalette(HWND hwnd, const char *name, HGLOBAL hColorTable) {
-    if (!acceptableName(name) || !hColorTable || GlobalSize(hColorTable) < CW_COLOR_TABLE_BYTES)
+int paletteNameAcceptable(const char *name) {
+    size_t n = name ? strlen(name) : 0;
+    if (n == 0 || n > CW_PALETTE_NAME_MAX)
         return 0;
-    // Copied out first, so the block is not held locked across the file writes.
-    CWColorTable table;
-    const CWColorTable *locked = (const CWColorTable *)GlobalLock(hColorTable);
-    if (!locked)
-        return 0;
-    memcpy(&table, locked, sizeof table);
-    GlobalUnlock(hColorTable);
+    // A name is a section of the file and a value of its index: blanks and
+    // control characters would be trimmed away or end the line, "[" "]" would
+    // end or start a section, "=" and ";" read as a key or a comment.
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = (unsigned char)name[i];
+        if (c <= ' ' || c == 0x7f || strchr("[]=;", c))
+            return 0;
+    }
+    return 1;
+}
 
-    int isNew = !isNameInUse(hwnd, name);
-    if (isNew) {
-        int number = freeNumber(hwnd);
-        if (number < 0 || !putPaletteName(hwnd, number, name))
-            return 0;
+int savePalette(HWND hwnd, const char *name, HGLOBAL hColorTable, int *isNew) {
+    if (isNew)
+        *isNew = 0;
+    if (!paletteNameAcceptable(name))
+        return PALETTE_BAD_NAME;
+    if (!hColorTable || GlobalSize(hColorTable) < CW_COLOR_TABLE_BYTES)
+        return PALETTE_WRITE_FAILED;
+    CWColorTable table;
+    {
+        const CWColorTable *locked = (const CWColorTable *)GlobalLock(hColorTable);
+        if (!locked)
+            return PALETTE_WRITE_FAILED;
+        memcpy(&table, locked, sizeof table);
+        GlobalUnlock(hColorTable);
     }
-    if (!WritePrivateProfileString(name, kMethodKey, kMethodCMYK, CW_PALETTE_FILE))
-        return 0;
+
+    // The index decides what is new: a section nobody lists would never be
+    // offered in the menu, so it gets its number now.
+    int listed = findNumberOf(hwnd, name) >= 0;
+    int number = -1;
+    if (!listed) {
+        BYTE numbers[CW_PALETTE_INDEX_MAX];
+        // Only the first 128 numbers are read back: one more would be lost.
+        if (getIndex(hwnd, numbers) >= CW_PALETTE_INDEX_MAX || (number = freeNumber(hwnd)) < 0)
+            return PALETTE_FULL;
+    }
+    int hadSection = isNameInUse(hwnd, name);
+
+    // The whole section in one rewrite of the file: "Palette Method", then the
+    // 16 entries, each zero-terminated, then a second zero.
+    char lines[CW_PALETTE_COLORS * 40 + 64];
+    size_t at = (size_t)snprintf(lines, sizeof lines, "%s=%s", kMethodKey, kMethodCMYK) + 1;
     for (int i = 0; i < CW_PALETTE_COLORS; i++) {
-        char key[4], text[64];
         const int16_t *e = table.entry[i];
-        snprintf(key, sizeof key, "%d", i);
-        snprintf(text, sizeof text, "C.%d,Y.%d,M.%d,K.%d", e[0], e[1], e[2], e[3]);
-        if (!WritePrivateProfileString(name, key, text, CW_PALETTE_FILE))
-            return 0;
+        at += (size_t)snprintf(lines + at, sizeof lines - at, "%d=C.%d,Y.%d,M.%d,K.%d", i, e[0], e[1],
+                               e[2], e[3]) + 1;
     }
-    return isNew;
+    lines[at] = '\0';
+    if (!WritePrivateProfileSection(name, lines, CW_PALETTE_FILE))
+        return PALETTE_WRITE_FAILED;
+
+    // The index entry comes last, so that a refused section never leaves a
+    // number behind; a failed index write takes a section it made away again.
+    if (!listed && !putPaletteName(hwnd, number, name)) {
+        if (!hadSection)
+            WritePrivateProfileString(name, nullptr, nullptr, CW_PALETTE_FILE);
+        return PALETTE_WRITE_FAILED;
+    }
+    if (isNew)
+        *isNew = !listed;
+    return PALETTE_SAVED;
+}
+
+int putPalette(HWND hwnd, const char *name, HGLOBAL hColorTable) {
+    int isNew = 0;
+    return savePalette(hwnd, name, hColorTable, &isNew) == PALETTE_SAVED && isNew;
 }
 
 int erasePalette(HWND hwnd, const char *name) {
-    if (!acceptableName(name))
+    if (!paletteNameAcceptable(name))
         return 0;
-    BYTE numbers[CW_PALETTE_INDEX_MAX];
-    int count = getIndex(hwnd, numbers);
-    for (int i = 0; i < count; i++) {
-        char stored[CW_PALETTE_NAME_MAX + 2];
-        getPaletteName(hwnd, numbers[i], stored, sizeof stored);
-        if (!sameName(stored, name))
-            continue;
-        char key[8];
-        snprintf(key, sizeof key, "%d", numbers[i]);
-        int keyGone = WritePrivateProfileString(CW_PALETTE_NAMES, key, nullptr, CW_PALETTE_FILE);
-        int sectionGone = WritePrivateProfileString(name, nullptr, nullptr, CW_PALETTE_FILE);
-        return keyGone && sectionGone;
-    }
-    return 0;
+    int number = findNumberOf(hwnd, name);
+    if (number < 0)
+        return 0;
+    char key[8];
+    snprintf(key, sizeof key, "%d", number);
+    int keyGone = WritePrivateProfileString(CW_PALETTE_NAMES, key, nullptr, CW_PALETTE_FILE);
+    int sectionGone = WritePrivateProfileString(name, nullptr, nullptr, CW_PALETTE_FILE);
+    return keyGone && sectionGone;
 }

@@ -28,9 +28,13 @@ int getIndex(HWND hwnd, BYTE numbers[CW_PALETTE_INDEX_MAX]);
 // more than 79; empty when there is none. Answers its length.
 int getPaletteName(HWND hwnd, int number, char *name, int max);
 
+// Non-zero when name can be a palette: 1 to CW_PALETTE_NAME_MAX characters,
+// none of them a blank, a control character, "[", "]", "=" or ";". Every call
+// below refuses other names before it touches the file.
+int paletteNameAcceptable(const char *name);
+
 // Stores name under number in "Palette Names". Non-zero on success; 0 for a
-// number outside 0..255, a name that is empty, longer than CW_PALETTE_NAME_MAX
-// or holds a blank, or a failed write. Every call below refuses such names too.
+// number outside 0..255, a name paletteNameAcceptable refuses, or a failed write.
 int putPaletteName(HWND hwnd, int number, const char *name);
 
 // Non-zero when the palette's section has a non-empty "Palette Method".
@@ -41,9 +45,20 @@ int isNameInUse(HWND hwnd, const char *name);
 // is missing or damaged reads as 0,0,0,0; numbers are held to 0..100.
 int getPalette(HWND hwnd, const char *name, HGLOBAL hColorTable);
 
-// Writes the palette from hColorTable, giving a new name the smallest free
-// number in "Palette Names". Answers 1 when the name was new, 0 when an
-// existing palette was replaced or a write failed.
+// What savePalette answers.
+enum { PALETTE_SAVED = 1, PALETTE_BAD_NAME = 0, PALETTE_FULL = -1, PALETTE_WRITE_FAILED = -2 };
+
+// Writes the palette from hColorTable: its section in one rewrite of the file,
+// then, for a name "Palette Names" does not list yet, the smallest free number
+// under that name. A name already listed keeps its number. Answers
+// PALETTE_SAVED, with *isNew (may be null) non-zero when the name got a number;
+// PALETTE_BAD_NAME (nothing written); PALETTE_FULL when a new name would be the
+// 129th (nothing written); PALETTE_WRITE_FAILED when the file could not be
+// written (the index never lists a palette whose section failed).
+int savePalette(HWND hwnd, const char *name, HGLOBAL hColorTable, int *isNew);
+
+// savePalette answered as 1 when the name was new, 0 when an existing palette
+// was replaced or the palette was not saved.
 int putPalette(HWND hwnd, const char *name, HGLOBAL hColorTable);
 
 // Removes the palette's number from "Palette Names" (its name matched without

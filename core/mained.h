@@ -11,7 +11,8 @@ enum { CW_PATH_MAX = 4096 };
 
 enum : BYTE {
     DOC_HAS_FILE = 0x01,  // docPath names the document's file
-    DOC_CHANGED = 0x02    // changed since it was last saved or opened
+    DOC_CHANGED = 0x02,   // changed since it was last saved or opened
+    DOC_NO_UNDO = 0x04    // the last change could not be snapshotted: it cannot be undone
 };
 
 enum : BYTE {
@@ -83,7 +84,7 @@ struct MainED {
     char workPath[CW_PATH_MAX];
     char fileTypeWord[4];
     WORD dialogCommand;
-    void *dialogProcInstance;
+    FARPROC dialogProcInstance;  // DialogsFunc's instance (MakeProcInstance)
 
     // current palette and the Palette dialog's working copy
     HGLOBAL hColorTable;

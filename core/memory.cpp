@@ -8,27 +8,40 @@ char memoryMessage[256];
 
 namespace {
 
+// Said once per operation: one whose snapshot, records and caches all fail
+// tells the user once, not once per block. An operation ends with the message
+// the program was handling, or as soon as memory is found again.
+bool told = false;
+DWORD toldAt = 0;  // the message being handled when the user was told
+
 void tellOutOfMemory() {
+    if (told && cwMessageSerial() == toldAt)
+        return;
     memoryMessage[sizeof memoryMessage - 1] = 0;
     MessageBox(0, memoryMessage, "", MB_ICONHAND | MB_SYSTEMMODAL);
+    // Taken after the box: its own loop handles messages of its own.
+    told = true;
+    toldAt = cwMessageSerial();
 }
 
 HGLOBAL allocateWithCompaction(UINT flags, DWORD size) {
     if (size == 0)
         return 0;
     HGLOBAL h = GlobalAlloc(flags, size);
-    if (h)
-        return h;
-    // Compacting for the request may free enough (discardable blocks go
-    // first); failing that, compact for whatever the largest free block is.
-    DWORD largest = GlobalCompact(size);
-    h = GlobalAlloc(flags, size);
-    if (h)
-        return h;
-    GlobalCompact(largest);
-    h = GlobalAlloc(flags, size);
+    if (!h) {
+        // Compacting for the request may free enough (discardable blocks go
+        // first); failing that, compact for whatever the largest free block is.
+        DWORD largest = GlobalCompact(size);
+        h = GlobalAlloc(flags, size);
+        if (!h) {
+            GlobalCompact(largest);
+            h = GlobalAlloc(flags, size);
+        }
+    }
     if (!h)
         tellOutOfMemory();
+    else
+        told = false;
     return h;
 }
 
@@ -60,6 +73,7 @@ HGLOBAL floatrealloc(HGLOBAL handle, DWORD size) {
         tellOutOfMemory();
         return 0;
     }
+    told = false;
     // Growth must read zero whatever the heap did with the old tail.
     if (size > oldSize) {
         if (char *p = static_cast<char *>(GlobalLock(h))) {

@@ -198,6 +198,18 @@ int GLVFontAvailable(const char *face, int weight, int italic, int underline, in
     return available;
 }
 
+int GLVFaceStandIn(const char *face, int weight, int italic, char *out) {
+    if (!out)
+        return 0;
+    char name[GLV_FACE_MAX];
+    glvCopyFaceName(name, face);
+    FT_Face found = glvResolveFace(name, weight, italic);
+    if (!found || !found->family_name)
+        return 0;
+    glvCopyFaceName(out, found->family_name);
+    return 1;
+}
+
 int GLVXYShowText(void *dc, int x, int y, const char *text, int count) { return 0; }
 
 int GLVGetOutline(const GLVFontSpec *font, unsigned code, const int32_t matrix[6],

@@ -141,6 +141,13 @@ typedef int (*GLVListFacesFn)(GLVFaceProc proc, void *data);
 typedef long long (*GLVRenderReferenceFn)(const struct GLVFontSpec *font, int sizePx,
                                           const unsigned char *codes, int n);
 
+// GLVFaceStandIn (optional entry): the family name of the installed face
+// that draws face in weight and italic (the face itself, or the stand-in the
+// font configuration names for it, as for "Times") into out, at most 31
+// characters and terminated. Answers non-zero when some face draws it, 0
+// otherwise (out untouched).
+typedef int (*GLVFaceStandInFn)(const char *face, int weight, int italic, char *out);
+
 #ifdef GLV_IMPLEMENTATION
 #define GLV_EXPORT __attribute__((visibility("default")))
 GLV_EXPORT unsigned GLVGetVersion(void);
@@ -165,6 +172,7 @@ GLV_EXPORT int GLVGetMetrics(const struct GLVFontSpec *font, int sizePx, int *as
 GLV_EXPORT int GLVGetAdvances(const struct GLVFontSpec *font, int sizePx, int first, int last,
                               int *out);
 GLV_EXPORT int GLVListFaces(GLVFaceProc proc, void *data);
+GLV_EXPORT int GLVFaceStandIn(const char *face, int weight, int italic, char *out);
 GLV_EXPORT long long GLVRenderReference(const struct GLVFontSpec *font, int sizePx,
                                         const unsigned char *codes, int n);
 #endif

@@ -285,7 +285,7 @@ int SaveSelectionAs_EPS(HWND mainWindow, int variant, int toClipboard) {
     getDocumentRect(draw, toClipboard ? DOC_RECT_SELECTED : DOC_RECT_ALL, &area);
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) {
-        popMessage(mainWindow, 656, shown, 1, MB_ICONEXCLAMATION);
+        popMessage(mainWindow, 896, shown, 1, MB_ICONEXCLAMATION);
         return 0;
     }
     // The preview is one bit a point, rows a multiple of 16 bits wide.

@@ -18,7 +18,7 @@ enum { EPS_WITH_PREVIEW = 1, EPS_VECTRIX = 2 };
 // is the union of the written elements' bounds, its top-left corner at the
 // origin. Answers 1 when the file is in place; on failure the user has been
 // told (272 the file cannot be made, 432 a write failed, 576 the area is too
-// large, 656 nothing to export) and no file was left behind.
+// large, 896 nothing to export) and no file was left behind.
 int SaveSelectionAs_EPS(HWND mainWindow, int variant, int toClipboard);
 
 // ---- pieces, for tests and other writers ----

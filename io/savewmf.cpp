@@ -90,7 +90,7 @@ int SaveSelectionAs_WMF(HWND mainWindow) {
     getDocumentRect(draw, DOC_RECT_ALL, &area);
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) {
-        popMessage(mainWindow, 656, shown, 1, MB_ICONEXCLAMATION);
+        popMessage(mainWindow, 896, shown, 1, MB_ICONEXCLAMATION);
         return 0;
     }
     if (width > 1584 || height > 1584) {

@@ -10,7 +10,7 @@
 // Writes every element to MainED's workPath as a placeable metafile in
 // thousandths of an inch: pens, brushes and the filled polygons of the bent
 // glyphs. Answers 1 when the file is in place; on failure the user has been
-// told (272 the file cannot be made, 576 the area is over 1584 points, 656
+// told (272 the file cannot be made, 576 the area is over 1584 points, 896
 // nothing to export, 432 recording or writing failed) and no file was left.
 int SaveSelectionAs_WMF(HWND mainWindow);
 

@@ -138,37 +138,49 @@ void registerDocument(HWND hwnd) {
     if (!ed)
         return;
     ed->docFlags |= DOC_CHANGED;
-    if (ed->hUndoElements) {
-        freeElementArray(hwnd, ed->hUndoElements, ed->undoElementCount);
-        ed->hUndoElements = 0;
-        ed->undoElementCount = 0;
-    }
-    if (!ed->hElements || ed->elementCount <= 0)
-        return;
-    const int count = ed->elementCount;
-    HGLOBAL copy = floatalloc((DWORD)count * sizeof(cwElement));
-    if (!copy)
-        return;
-    {
-        BlockLock<cwElement> from(ed->hElements), to(copy);
-        int made = 0;
-        if (from && to)
-            while (made < count && copyElementContent(hwnd, &to[made], &from[made]))
-                ++made;
-        if (made < count) {
-            if (to)
-                for (int i = 0; i < made; ++i)
-                    deleteElementContent(hwnd, &to[i]);
-            to.unlock();
-            floatfree(copy);
-            return;
+    // The new copy is made while the old one still exists: the old copy is
+    // freed only once it is replaced or has become useless.
+    HGLOBAL copy = 0;
+    const int count = ed->hElements ? ed->elementCount : 0;
+    bool made = true;
+    if (count > 0) {
+        copy = floatalloc((DWORD)count * sizeof(cwElement));
+        made = copy != 0;
+        if (copy) {
+            BlockLock<cwElement> from(ed->hElements), to(copy);
+            int done = 0;
+            if (from && to)
+                while (done < count && copyElementContent(hwnd, &to[done], &from[done]))
+                    ++done;
+            if (done < count) {
+                if (to)
+                    for (int i = 0; i < done; ++i)
+                        deleteElementContent(hwnd, &to[i]);
+                to.unlock();
+                floatfree(copy);
+                copy = 0;
+                made = false;
+            }
         }
     }
+    // Without a new copy the old one would undo to the state before some
+    // earlier change, skipping this one: it goes, and Undo is unavailable
+    // until the next snapshot succeeds. The change itself goes ahead.
+    freeElementArray(hwnd, ed->hUndoElements, ed->undoElementCount);
     ed->hUndoElements = copy;
-    ed->undoElementCount = (int16_t)count;
+    ed->undoElementCount = (int16_t)(made ? count : 0);
+    if (made)
+        ed->docFlags &= (BYTE)~DOC_NO_UNDO;
+    else
+        ed->docFlags |= DOC_NO_UNDO;
 }
 
 void undoDocument(HWND hwnd) {
+    {
+        MainEDLock ed(hwnd);
+        if (!ed || (ed->docFlags & DOC_NO_UNDO))
+            return;
+    }
     const bool typing = currentTool(hwnd) == textTool;
     if (typing)
         hideCaret(hwnd, 1, 0);

@@ -513,9 +513,14 @@ void getElementBoundingBox(HWND hwnd, cwElement *element) {
     }
     if (!box.any)
         return;
-    element->bounds[0] = clamp16(box.r.left - 2);
-    element->bounds[1] = clamp16(box.r.top - 2);
-    element->bounds[2] = clamp16(box.r.right + 2);
-    element->bounds[3] = clamp16(box.r.bottom + 2);
+    // Bent glyphs reach past the band in places (round letters' overshoot,
+    // the tips of slanted strokes, the pen round each contour): the box
+    // takes a sixth of the ascent more with text, so that erasing and
+    // repainting an element always covers every pixel it drew.
+    const int margin = 2 + (element->hChars && element->charCount > 0 ? element->ascent / 6 : 0);
+    element->bounds[0] = clamp16(box.r.left - margin);
+    element->bounds[1] = clamp16(box.r.top - margin);
+    element->bounds[2] = clamp16(box.r.right + margin);
+    element->bounds[3] = clamp16(box.r.bottom + margin);
     element->flags &= (WORD)~ELEMENT_BOUNDS_STALE;
 }

@@ -339,6 +339,37 @@ int deleteNode(HWND hwnd, cwElement *element, int index) {
     return 1;
 }
 
+void showNodeHandles(HWND hwnd, HDC hdc, const cwNode &node, bool hasIn, bool hasOut, int dx,
+                     int dy) {
+    // Under NOT-XOR a pen of (0, 127, 255) turns a pixel d into d XOR
+    // (255, 128, 0): green always moves by 128, whatever lies beneath.
+    const bool fewColours = getNumColorBits(hwnd) < 4;
+    const COLORREF colour = fewColours ? RGB(0, 0, 0) : RGB(0, 127, 255);
+    HPEN pen = CreatePen(fewColours ? PS_DASH : PS_SOLID, 0, colour);
+    if (!pen)
+        return;
+    HGDIOBJ oldPen = SelectObject(hdc, pen);
+    FPOINT pts[3] = {node.pt, plus(node.pt, node.inVec), plus(node.pt, node.outVec)};
+    POINT px[3];
+    convertGlobalToBuffer(hwnd, pts, px, 3);
+    for (POINT &p : px) {
+        p.x += dx;
+        p.y += dy;
+    }
+    const bool ends[2] = {hasIn, hasOut};
+    const int bits[2] = {NODE_IN_SELECTED, NODE_OUT_SELECTED};
+    for (int k = 0; k < 2; ++k) {
+        if (!ends[k])
+            continue;
+        const POINT h = px[1 + k];
+        MoveTo(hdc, h.x, h.y);
+        LineTo(hdc, px[0].x, px[0].y);
+        drawSquare(hdc, h, 2, (node.nodeState & bits[k]) != 0);
+    }
+    SelectObject(hdc, oldPen);
+    DeleteObject(pen);
+}
+
 void showNodes(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy) {
     if (!element || !hdc)
         return;
@@ -347,35 +378,11 @@ void showNodes(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy
         return;
     int n = element->nodeCount;
     bool closed = isClosedPath(element->pathKind);
-    bool fewColours = getNumColorBits(hwnd) < 4;
     for (int i = 0; i < n; ++i) {
         const cwNode &node = nodes[i];
-        if (node.nodeState < NODE_ADJUSTING)
-            continue;
-        HPEN pen = CreatePen(fewColours ? PS_DASH : PS_SOLID, 0,
-                             fewColours ? RGB(0, 0, 0) : RGB(0, 0, 255));
-        HGDIOBJ oldPen = pen ? SelectObject(hdc, pen) : 0;
-        FPOINT pts[3] = {node.pt, plus(node.pt, node.inVec), plus(node.pt, node.outVec)};
-        POINT px[3];
-        convertGlobalToBuffer(hwnd, pts, px, 3);
-        for (POINT &p : px) {
-            p.x += dx;
-            p.y += dy;
-        }
-        if (hasIncoming(i, n, closed)) {
-            MoveTo(hdc, px[1].x, px[1].y);
-            LineTo(hdc, px[0].x, px[0].y);
-            drawSquare(hdc, px[1], 2, (node.nodeState & NODE_IN_SELECTED) != 0);
-        }
-        if (hasOutgoing(i, n, closed)) {
-            MoveTo(hdc, px[2].x, px[2].y);
-            LineTo(hdc, px[0].x, px[0].y);
-            drawSquare(hdc, px[2], 2, (node.nodeState & NODE_OUT_SELECTED) != 0);
-        }
-        if (pen) {
-            SelectObject(hdc, oldPen);
-            DeleteObject(pen);
-        }
+        if (node.nodeState >= NODE_ADJUSTING)
+            showNodeHandles(hwnd, hdc, node, hasIncoming(i, n, closed), hasOutgoing(i, n, closed),
+                            dx, dy);
     }
     for (int i = 0; i < n; ++i) {
         POINT p;

@@ -98,3 +98,15 @@ int deleteNode(HWND hwnd, cwElement *element, int index);
 // adjusting nodes, their handles (lines and 5 x 5 squares) of path 0 or 1, in
 // window pixels shifted by (dx, dy), with the context's raster operation.
 void showNodes(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy);
+
+// The handles of one adjusting node, drawn under the context's NOT-XOR mode
+// (drawing them twice removes them): a line from each existing handle point
+// to the node and a 5 x 5 square on it, framed by the handle pen and filled
+// black when that handle is selected, else white, everything shifted by
+// (dx, dy) pixels. On displays with colour
+// the pen changes the green of every pixel by half its range (azure on
+// white, orange on black and on the baseline they may lie along, purple on
+// the grey tracing picture), so that handles show on any background;
+// otherwise it is dashed black.
+void showNodeHandles(HWND hwnd, HDC hdc, const cwNode &node, bool hasIn, bool hasOut, int dx,
+                     int dy);

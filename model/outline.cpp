@@ -88,27 +88,6 @@ void drawSquare(HDC hdc, POINT p, int half, bool black) {
     SelectObject(hdc, oldBrush);
 }
 
-// The handles of one adjusting node as the node drawing shows them: a line
-// from each existing handle point to the node and a 5 x 5 square on it.
-void drawHandles(HWND hwnd, HDC hdc, const cwNode &node, bool hasIn, bool hasOut, HPEN pen) {
-    FPOINT pts[3] = {node.pt, {fadd(node.pt.x, node.inVec.x), fadd(node.pt.y, node.inVec.y)},
-                     {fadd(node.pt.x, node.outVec.x), fadd(node.pt.y, node.outVec.y)}};
-    POINT px[3];
-    convertGlobalToBuffer(hwnd, pts, px, 3);
-    HGDIOBJ oldPen = SelectObject(hdc, pen);
-    if (hasIn) {
-        MoveTo(hdc, px[1].x, px[1].y);
-        LineTo(hdc, px[0].x, px[0].y);
-        drawSquare(hdc, px[1], 2, (node.nodeState & NODE_IN_SELECTED) != 0);
-    }
-    if (hasOut) {
-        MoveTo(hdc, px[2].x, px[2].y);
-        LineTo(hdc, px[0].x, px[0].y);
-        drawSquare(hdc, px[2], 2, (node.nodeState & NODE_OUT_SELECTED) != 0);
-    }
-    SelectObject(hdc, oldPen);
-}
-
 // The segments of one path next to its moving nodes, each once.
 void drawMovingSegments(HWND hwnd, HDC hdc, const cwNode *nodes, int n, bool closed) {
     for (int i = 0; i < n; ++i) {
@@ -290,13 +269,11 @@ void showTempOutlineParts(HWND hwnd, cwElement *element, HDC hdc) {
         if (end)
             drawPageLine(hwnd, hdc, base[n - 1].pt, top[n - 1].pt, 0, 0);
     }
-    HPEN handlePen = getNumColorBits(hwnd) < 4 ? CreatePen(PS_DASH, 0, RGB(0, 0, 0))
-                                               : CreatePen(PS_SOLID, 0, RGB(0, 0, 255));
     for (int j = 0; j < n; ++j) {
         bool hasIn = !(open && j == 0), hasOut = !(open && j == n - 1);
         for (const cwNode *node : {&base[j], &top[j]}) {
-            if (node->nodeState >= NODE_ADJUSTING && handlePen)
-                drawHandles(hwnd, hdc, *node, hasIn, hasOut, handlePen);
+            if (node->nodeState >= NODE_ADJUSTING)
+                showNodeHandles(hwnd, hdc, *node, hasIn, hasOut, 0, 0);
             if (node->nodeState != 0) {
                 POINT px;
                 convertGlobalToBuffer(hwnd, &node->pt, &px, 1);
@@ -304,8 +281,6 @@ void showTempOutlineParts(HWND hwnd, cwElement *element, HDC hdc) {
             }
         }
     }
-    if (handlePen)
-        DeleteObject(handlePen);
     SetROP2(hdc, oldRop);
 }
 

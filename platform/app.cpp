@@ -115,6 +115,7 @@ void cwPlatformShutdown(void) {
     if (!a.app)
         return;
     cwGuardVoid([&] {
+        cwHelpShutdown();
         cwDestroyAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (a.ownsApp)

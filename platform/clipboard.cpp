@@ -183,15 +183,53 @@ QString toDesktopLines(const char *text, size_t len) {
     return cwDecodeText(s.data(), (int)s.size());
 }
 
-std::string fromDesktopLines(const QString &text) {
-    std::string in = cwEncodeText(text), out;
-    out.reserve(in.size() + in.size() / 16);
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '\n' && (i == 0 || in[i - 1] != '\r'))
-            out.push_back('\r');
-        out.push_back(in[i]);
+// The desktop's text as 8-bit text with "\r\n" line ends, written straight
+// into a new block: a paste of many megabytes costs the block and nothing
+// more (no wide copy of the whole text, no intermediate strings). A character
+// with no 8-bit code becomes '?'.
+HGLOBAL textBlock(const QString &text) {
+    const QChar *p = text.constData();
+    const qsizetype n = text.size();
+    auto byteAt = [&](qsizetype &i) -> char {
+        uint u = p[i].unicode();
+        ++i;
+        if (QChar::isHighSurrogate(u) && i < n && p[i].isLowSurrogate())
+            u = QChar::surrogateToUcs4((char16_t)u, p[i++].unicode());
+        else if (QChar::isSurrogate(u))
+            u = 0xFFFD;
+        int c = cwCharCode(u);
+        return c >= 0 ? (char)c : '?';
+    };
+    // A first pass for the length, a second to write.
+    size_t length = 0;
+    char prev = 0;
+    for (qsizetype i = 0; i < n;) {
+        char c = byteAt(i);
+        length += c == '\n' && prev != '\r' ? 2 : 1;
+        prev = c;
     }
-    return out;
+    if (length + 1 > 0xFFFFFFFFu)
+        return 0;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, (DWORD)length + 1);
+    if (!h)
+        return 0;
+    char *out = static_cast<char *>(GlobalLock(h));
+    if (!out) {
+        GlobalFree(h);
+        return 0;
+    }
+    size_t at = 0;
+    prev = 0;
+    for (qsizetype i = 0; i < n && at < length;) {
+        char c = byteAt(i);
+        if (c == '\n' && prev != '\r')
+            out[at++] = '\r';
+        out[at++] = c;
+        prev = c;
+    }
+    out[at] = 0;
+    GlobalUnlock(h);
+    return h;
 }
 
 }  // namespace
@@ -349,8 +387,7 @@ HANDLE GetClipboardData(UINT format) {
         if (format == CF_TEXT) {
             if (!mime->hasText())
                 return 0;
-            std::string text = fromDesktopLines(c->text());
-            h = blockOf(text.data(), text.size(), true);
+            h = textBlock(c->text());
         } else if (format == CF_METAFILEPICT) {
             h = fetchPicture(mime);
         } else if (format == postScriptFormat() && mime->hasFormat(kPostScriptMime)) {

@@ -112,7 +112,10 @@ HFILE cwCreateFileBeside(const char *target, char *tmpOut, int size) {
     if (!target || !*target || !tmpOut || size <= 0)
         return HFILE_ERROR;
     std::string real = resolvedTarget(target);
-    std::string name = folderOf(real) + "/~CW" + real.substr(real.rfind('/') + 1) + ".XXXXXX";
+    // Part of the target's name, cut so that a name near the system's limit still
+    // leaves room for the temporary one.
+    std::string base = real.substr(real.rfind('/') + 1).substr(0, 32);
+    std::string name = folderOf(real) + "/~CW" + base + ".XXXXXX";
     if ((int)name.size() >= size)
         return HFILE_ERROR;
     std::strcpy(tmpOut, name.c_str());

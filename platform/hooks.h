@@ -2,6 +2,7 @@
 // and script what a person would see or answer.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,14 +27,23 @@ void cwHookClearMessageBoxes(void);
 const std::vector<UINT> &cwHookBeeps(void);
 void cwHookClearBeeps(void);
 
-// Memory: the nth allocation (GlobalAlloc / GlobalReAlloc) from now fails (1 = the next one);
-// 0 turns it off.
+// Memory: the nth allocation (GlobalAlloc / GlobalReAlloc) from now fails (1 = the next one),
+// and every one after it until the hook is reset; 0 turns it off.
 void cwHookFailAllocation(int nth);
+// The same for a burst: count allocations from the nth on fail, then they
+// succeed again (count -1: every one, as above).
+void cwHookFailAllocations(int nth, int count);
+// Allocations asked for since the start of the process, failed ones included.
+unsigned long cwHookAllocationCount(void);
 
 // Clock: GetTickCount and GetMessageTime answer this value while set (ms); -1 turns it off.
 void cwHookSetClock(long ms);
 // Screen size for GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN); 0, 0 turns it off.
 void cwHookSetScreenSize(int w, int h);
+
+// Keyboard: a key held down (or let go) as far as GetAsyncKeyState and the key
+// state of later input are concerned.
+void cwHookSetKeyDown(int vk, bool down);
 
 // Runs the toolkit and the queue until no message is pending and no paint is due:
 // every posted message is dispatched, every invalid window painted.
@@ -43,3 +53,18 @@ void cwHookPump(void);
 std::vector<uint32_t> cwHookWindowPixels(HWND hwnd, int *w, int *h);
 // Saves a window's backing image as PNG (for looking at it); non-zero on success.
 int cwHookSaveWindowImage(HWND hwnd, const char *path);
+// Saves pixels as cwHookWindowPixels gives them (w x h, 0x00RRGGBB) as PNG; non-zero on success.
+int cwHookSavePixels(const std::vector<uint32_t> &pixels, int w, int h, const char *path);
+
+// Dialogs: f(dialog) runs after each dialog's WM_INITDIALOG (0 turns it off).
+void cwHookOnDialogInit(std::function<void(HWND)> f);
+// Loops on the queue: when GetMessage (or a dialog's loop) finds nothing to do it
+// calls f instead of waiting, and waits only when f answers false.
+void cwHookWhenIdle(std::function<bool()> f);
+// The innermost dialog that is shown, 0 for none.
+HWND cwHookTopDialog(void);
+// The name a dialog's template was found by (MAKEINTRESOURCE(n) or a name), 0 for
+// a window that is no dialog.
+const char *cwHookDialogTemplate(HWND dialog);
+// Procedure instances made and not yet freed.
+int cwHookLiveProcInstances(void);

@@ -196,7 +196,9 @@ void cwMouseInput(HWND hwnd, QWidget *receiver, int qtType, QPoint local, int bu
 
 bool cwKeyInput(HWND hwnd, QKeyEvent *e) {
     CWHandlerScope scope;
-    if (!cwWindow(hwnd))
+    // A key the layer hands to a toolkit control and that the control leaves
+    // climbs to its parents: it has been through the queue already.
+    if (!cwWindow(hwnd) || cwDeliveringKey())
         return false;
     bool down = e->type() == QEvent::KeyPress;
     int mods = (int)e->modifiers();
@@ -248,7 +250,7 @@ HWND SetFocus(HWND hwnd) {
     CWWindow *w = cwWindow(hwnd);
     if (w && s.focus == hwnd) {
         s.settingFocus = true;
-        cwGuardVoid([&] { w->client->setFocus(Qt::OtherFocusReason); });
+        cwGuardVoid([&] { (w->native ? w->native : w->client)->setFocus(Qt::OtherFocusReason); });
         s.settingFocus = false;
         SendMessage(hwnd, WM_SETFOCUS, (WPARAM)old, 0);
     }

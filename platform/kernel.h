@@ -44,6 +44,11 @@ int GetPrivateProfileString(const char *section, const char *key, const char *de
 UINT GetPrivateProfileInt(const char *section, const char *key, int def, const char *file);
 BOOL WritePrivateProfileString(const char *section, const char *key, const char *value,
                                const char *file);
+// Replaces every key of a section in one rewrite of the file: keysAndValues is
+// "key=value" strings, each zero-terminated, ended by a second zero. The
+// section is made when missing. FALSE, and the file untouched, when any key or
+// value could not be stored or the write failed.
+BOOL WritePrivateProfileSection(const char *section, const char *keysAndValues, const char *file);
 // The system settings: "intl"/"sDecimal" answers the locale's decimal point;
 // "windows"/"device" the default printer as name,driver,port; "devices" the printers.
 int GetProfileString(const char *section, const char *key, const char *def, char *out, int size);

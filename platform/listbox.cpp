@@ -1,22 +1,24 @@
 // The built-in "listbox" class: a list of strings answering the LB_ messages,
-// drawn as a plain list when shown.
+// drawn as a plain list when shown. Inside a dialog its face is the toolkit's
+// list widget, kept in step with the strings here (which stay the truth).
+#include <QListWidget>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/window_internal.h"
 
 namespace {
 
-// Notification codes sent to the parent with WM_COMMAND (LBS_NOTIFY).
-enum { LBN_SELCHANGE = 1, LBN_DBLCLK = 2 };
-
 struct ListBox {
     std::vector<std::string> items;
     int sel = -1;
     int top = 0;  // first shown item
+    QListWidget *list = nullptr;
 };
 
 ListBox *dataOf(HWND hwnd) {
@@ -74,7 +76,73 @@ void notify(HWND hwnd, int code) {
     CWWindow *w = cwWindow(hwnd);
     if (!w || !(w->style & LBS_NOTIFY))
         return;
-    SendMessage(w->parent, WM_COMMAND, (WPARAM)w->id, MAKELPARAM(0, code));
+    ListBox *lb = static_cast<ListBox *>(w->classData);
+    if (lb && lb->list)
+        cwNotifyParent(hwnd, (UINT)code);  // the toolkit's list may be reacting to the mouse
+    else
+        SendMessage(w->parent, WM_COMMAND, (WPARAM)(WORD)w->id,
+                    MAKELPARAM(LOWORD((uintptr_t)hwnd), code));
+}
+
+// ---- the toolkit face ----
+
+void showSel(ListBox &lb) {
+    if (!lb.list)
+        return;
+    QSignalBlocker block(lb.list);
+    lb.list->setCurrentRow(lb.sel);
+    if (lb.sel < 0)
+        lb.list->clearSelection();
+    else
+        lb.list->scrollToItem(lb.list->item(lb.sel));
+}
+
+void faceInsert(ListBox &lb, int at) {
+    if (!lb.list)
+        return;
+    {
+        QSignalBlocker block(lb.list);
+        lb.list->insertItem(at, cwDecodeText(lb.items[(size_t)at].c_str()));
+    }
+    showSel(lb);
+}
+
+void faceRemove(ListBox &lb, int at) {
+    if (!lb.list)
+        return;
+    {
+        QSignalBlocker block(lb.list);
+        delete lb.list->takeItem(at);
+    }
+    showSel(lb);
+}
+
+void faceClear(ListBox &lb) {
+    if (!lb.list)
+        return;
+    QSignalBlocker block(lb.list);
+    lb.list->clear();
+}
+
+void makeFace(HWND hwnd, CWWindow *w, ListBox *lb) {
+    auto *list = new QListWidget(w->frame);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setFrameShape((w->style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
+    list->setVerticalScrollBarPolicy((w->style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                            : Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lb->list = list;
+    QObject::connect(list, &QListWidget::currentRowChanged, list, [hwnd](int row) {
+        ListBox *d = dataOf(hwnd);
+        if (!d || row == d->sel)
+            return;
+        d->sel = row;
+        notify(hwnd, LBN_SELCHANGE);
+    });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, list, [hwnd](QListWidgetItem *) {
+        notify(hwnd, LBN_DBLCLK);
+    });
+    cwAttachNative(w, list);
 }
 
 void paint(HWND hwnd, ListBox &lb) {
@@ -107,8 +175,13 @@ LRESULT cwListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         CWWindow *w = cwWindow(hwnd);
         if (!w)
             return -1;
-        w->classData = new (std::nothrow) ListBox;
-        return w->classData ? 0 : -1;
+        auto *lb = new (std::nothrow) ListBox;
+        w->classData = lb;
+        if (!lb)
+            return -1;
+        if (cwIsDialog(w->parent))
+            cwGuardVoid([&] { makeFace(hwnd, w, lb); });
+        return 0;
     }
     ListBox *lb = dataOf(hwnd);
     if (message == WM_DESTROY) {
@@ -119,6 +192,30 @@ LRESULT cwListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     if (!lb)
         return DefWindowProc(hwnd, message, wParam, lParam);
+    if (lb->list) {
+        switch (message) {
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_CHAR:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+        case WM_SYSCHAR:
+            cwDeliverKey(hwnd, message, wParam, lParam);
+            if (message >= WM_SYSKEYDOWN)
+                return DefWindowProc(hwnd, message, wParam, lParam);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_SETFOCUS:
+            notify(hwnd, LBN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            notify(hwnd, LBN_KILLFOCUS);
+            return 0;
+        default:
+            break;
+        }
+    }
     int n = (int)lb->items.size();
     int index = (int)(intptr_t)wParam;
     try {
@@ -144,6 +241,7 @@ LRESULT cwListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             lb->items.insert(lb->items.begin() + at, s);
             if (lb->sel >= at)
                 lb->sel++;
+            faceInsert(*lb, at);
             redraw(hwnd);
             return at;
         }
@@ -155,12 +253,14 @@ LRESULT cwListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
                 lb->sel = -1;
             else if (lb->sel > index)
                 lb->sel--;
+            faceRemove(*lb, index);
             redraw(hwnd);
             return n - 1;
         case LB_RESETCONTENT:
             lb->items.clear();
             lb->sel = -1;
             lb->top = 0;
+            faceClear(*lb);
             redraw(hwnd);
             return 0;
         case LB_GETCOUNT:
@@ -184,6 +284,7 @@ LRESULT cwListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             if (i == LB_ERR)
                 return LB_ERR;
             lb->sel = i;
+            showSel(*lb);
             redraw(hwnd);
             return i;
         }
@@ -191,6 +292,7 @@ LRESULT cwListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             if (index < -1 || index >= n)
                 return LB_ERR;
             lb->sel = index;
+            showSel(*lb);
             redraw(hwnd);
             return index == -1 ? LB_ERR : index;
         case LB_GETCURSEL:
@@ -199,6 +301,7 @@ LRESULT cwListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             if ((int)(intptr_t)lParam < -1 || (int)(intptr_t)lParam >= n)
                 return LB_ERR;
             lb->sel = wParam ? (int)(intptr_t)lParam : -1;
+            showSel(*lb);
             redraw(hwnd);
             return 0;
         case LB_GETSEL:

@@ -41,7 +41,9 @@ struct Heap {
     uint64_t discardableBytes = 0;  // bytes held by discardable blocks not discarded
     DWORD budget = 0;
     uint32_t oldest = 0, newest = 0;
-    int failCountdown = 0;  // 0 off; n > 0: the nth allocation from now, and every one after, fails
+    int failCountdown = 0;  // 0 off; n > 0: the nth allocation from now fails, and the ones after
+    int failRun = -1;       // how many fail from the nth on; -1: every one until the hook is reset
+    uint64_t attempts = 0;  // allocations asked for since the start, failed ones included
 };
 
 Heap &heap() {
@@ -65,13 +67,18 @@ HGLOBAL handleOf(const Heap &hp, const Block &b) {
 
 // The fault-injection hook: answers true when this allocation is to fail.
 bool failThisAllocation(Heap &hp) {
+    hp.attempts++;
     if (hp.failCountdown <= 0)
         return false;
     if (hp.failCountdown > 1) {
         hp.failCountdown--;
         return false;
     }
-    return true;  // stays at 1: every later allocation fails until the hook is reset
+    if (hp.failRun < 0)
+        return true;  // stays at 1: every later allocation fails until the hook is reset
+    if (--hp.failRun == 0)
+        hp.failCountdown = 0;  // the burst is over: allocations succeed again
+    return true;
 }
 
 uint32_t indexOf(const Heap &hp, const Block &b) { return (uint32_t)(&b - hp.blocks.data()); }
@@ -333,8 +340,17 @@ DWORD cwGlobalBlockCount(void) {
     return hp.liveCount;
 }
 
-void cwHookFailAllocation(int nth) {
+void cwHookFailAllocation(int nth) { cwHookFailAllocations(nth, -1); }
+
+void cwHookFailAllocations(int nth, int count) {
     Heap &hp = heap();
     std::lock_guard<std::mutex> guard(hp.lock);
-    hp.failCountdown = nth > 0 ? nth : 0;
+    hp.failCountdown = nth > 0 && count != 0 ? nth : 0;
+    hp.failRun = count < 0 ? -1 : count;
+}
+
+unsigned long cwHookAllocationCount(void) {
+    Heap &hp = heap();
+    std::lock_guard<std::mutex> guard(hp.lock);
+    return (unsigned long)hp.attempts;
 }

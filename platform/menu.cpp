@@ -9,11 +9,18 @@
 #include <QApplication>
 #include <QCursor>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QProxyStyle>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QTimer>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <cstring>
@@ -144,13 +151,15 @@ QIcon bitmapIcon(HBITMAP bm) {
     return img ? QIcon(QPixmap::fromImage(*img)) : QIcon();
 }
 
+QColor menuColor();
+
 // WM_MEASUREITEM then WM_DRAWITEM into a picture of the measured size.
 QIcon ownerDrawnIcon(HWND owner, HMENU m, const Item &it) {
     MEASUREITEMSTRUCT mis{ODT_MENU, 0, it.id, 0, 0, it.data};
     SendMessage(owner, WM_MEASUREITEM, 0, (LPARAM)&mis);
     int w = std::clamp((int)mis.itemWidth, 1, 1024), h = std::clamp((int)mis.itemHeight, 1, 512);
     QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::white);
+    img.fill(menuColor());
     HDC dc = cwCreateImageDC(&img, nullptr);
     if (!dc)
         return QIcon();
@@ -176,6 +185,295 @@ QIcon ownerDrawnIcon(HWND owner, HMENU m, const Item &it) {
 
 void rebuild(HMENU m, int depth = 0);
 void ensureQMenu(HMENU m);
+
+QColor menuColor() {
+    return QApplication::instance() ? QApplication::palette().color(QPalette::Window)
+                                    : QColor(Qt::white);
+}
+
+UINT drawState(const Item &it, bool selected) {
+    UINT state = 0;
+    if (it.flags & MF_CHECKED)
+        state |= ODS_CHECKED;
+    if (greyed(it.flags))
+        state |= ODS_GRAYED;
+    if (selected)
+        state |= ODS_SELECTED;
+    return state;
+}
+
+// WM_DRAWITEM into an item's picture.
+void sendDrawItem(HWND owner, HMENU m, const Item &it, QImage *img, UINT action, bool selected) {
+    HDC dc = cwCreateImageDC(img, nullptr);
+    if (!dc)
+        return;
+    DRAWITEMSTRUCT dis{ODT_MENU, 0, it.id, action, drawState(it, selected), (HWND)m, dc,
+                       RECT{0, 0, img->width(), img->height()}, it.data};
+    SendMessage(owner, WM_DRAWITEM, 0, (LPARAM)&dis);
+    DeleteDC(dc);
+}
+
+bool hasColumnBreaks(HMENU m) {
+    for (const Item &it : m->items)
+        if (it.flags & (MF_MENUBREAK | MF_MENUBARBREAK))
+            return true;
+    return false;
+}
+
+// A menu whose items start new columns (MF_MENUBREAK, MF_MENUBARBREAK with its
+// dividing line) is laid out here in columns: the toolkit's menus know only
+// one. Owner-drawn items are pictures the owner draws on WM_DRAWITEM, drawn
+// again with ODA_SELECT whenever the selection moves on or off them.
+class CWMenuGrid : public QWidget {
+public:
+    CWMenuGrid(HMENU menu, QWidget *parent) : QWidget(parent), m(menu) {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+        layOut();
+    }
+    QSize sizeHint() const override { return total; }
+    QSize minimumSizeHint() const override { return total; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (!live(m))
+            return;
+        QPainter p(this);
+        p.fillRect(rect(), menuColor());
+        const QPalette &pal = palette();
+        for (int c = 0; c < (int)cells.size(); ++c) {
+            const Cell &cell = cells[(size_t)c];
+            if ((size_t)cell.item >= m->items.size())
+                continue;
+            const Item &it = m->items[(size_t)cell.item];
+            if (cell.divider)
+                p.fillRect(QRect(cell.rect.left() - 3, 2, 1, total.height() - 4),
+                           pal.color(QPalette::Mid));
+            if (it.flags & MF_SEPARATOR) {
+                p.fillRect(QRect(cell.rect.left() + 2, cell.rect.center().y(), cell.rect.width() - 4, 1),
+                           pal.color(QPalette::Mid));
+                continue;
+            }
+            if (!cell.picture.isNull()) {
+                p.drawImage(cell.rect.topLeft(), cell.picture);
+                continue;
+            }
+            bool hot = c == hover && !greyed(it.flags);
+            if (hot)
+                p.fillRect(cell.rect, pal.color(QPalette::Highlight));
+            p.setPen(greyed(it.flags) ? pal.color(QPalette::Disabled, QPalette::Text)
+                     : hot            ? pal.color(QPalette::HighlightedText)
+                                      : pal.color(QPalette::Text));
+            QRect r = cell.rect.adjusted(checkWidth, 0, -6, 0);
+            if (it.flags & MF_CHECKED) {
+                QRect box(cell.rect.left() + 4, cell.rect.center().y() - 4, 9, 8);
+                p.setRenderHint(QPainter::Antialiasing, true);
+                QPen pen(p.pen().color(), 1.6);
+                p.setPen(pen);
+                p.drawPolyline(QPolygonF({QPointF(box.left(), box.top() + 4),
+                                          QPointF(box.left() + 3, box.bottom()),
+                                          QPointF(box.right(), box.top())}));
+                p.setRenderHint(QPainter::Antialiasing, false);
+            }
+            QString text = itemText(it);
+            int tab = text.indexOf('\t');
+            p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, text.left(tab));
+            if (tab >= 0)
+                p.drawText(r, Qt::AlignVCenter | Qt::AlignRight, text.mid(tab + 1));
+        }
+    }
+    void mouseMoveEvent(QMouseEvent *e) override { setHover(cellAt(e->position().toPoint()), true); }
+    void leaveEvent(QEvent *) override { setHover(-1, true); }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        int c = cellAt(e->position().toPoint());
+        if (c >= 0)
+            activate(c);
+    }
+    void keyPressEvent(QKeyEvent *e) override {
+        switch (e->key()) {
+        case Qt::Key_Down: step(+1); return;
+        case Qt::Key_Up: step(-1); return;
+        case Qt::Key_Right:
+        case Qt::Key_Left: {
+            int to = across(e->key() == Qt::Key_Right ? +1 : -1);
+            if (to < 0)
+                break;  // past the last column: the menu bar moves on
+            setHover(to, false);
+            return;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (hover >= 0)
+                activate(hover);
+            return;
+        default:
+            break;
+        }
+        e->ignore();
+    }
+    void showEvent(QShowEvent *) override {
+        hover = -1;
+        setFocus(Qt::PopupFocusReason);
+    }
+
+private:
+    struct Cell {
+        int item = -1;
+        int column = 0;
+        QRect rect;
+        bool divider = false;
+        QImage picture;  // owner-drawn items
+    };
+
+    bool selectable(int c) const {
+        if (c < 0 || c >= (int)cells.size() || !live(m))
+            return false;
+        const Item &it = m->items[(size_t)cells[(size_t)c].item];
+        return !(it.flags & MF_SEPARATOR);
+    }
+
+    int cellAt(QPoint pt) const {
+        for (int c = 0; c < (int)cells.size(); ++c)
+            if (cells[(size_t)c].rect.contains(pt) && selectable(c))
+                return c;
+        return -1;
+    }
+
+    void step(int dir) {
+        int n = (int)cells.size();
+        for (int k = 1; k <= n; ++k) {
+            int c = hover < 0 ? (dir > 0 ? k - 1 : n - k) : ((hover + dir * k) % n + n) % n;
+            if (selectable(c)) {
+                setHover(c, false);
+                return;
+            }
+        }
+    }
+
+    // The cell beside the selection in the next column, at the nearest height.
+    int across(int dir) {
+        if (hover < 0)
+            return -1;
+        const Cell &from = cells[(size_t)hover];
+        int best = -1, bestGap = 1 << 30;
+        for (int c = 0; c < (int)cells.size(); ++c)
+            if (cells[(size_t)c].column == from.column + dir && selectable(c)) {
+                int gap = std::abs(cells[(size_t)c].rect.center().y() - from.rect.center().y());
+                if (gap < bestGap)
+                    best = c, bestGap = gap;
+            }
+        return best;
+    }
+
+    void redrawPicture(int c, bool selected) {
+        if (c < 0 || c >= (int)cells.size() || cells[(size_t)c].picture.isNull() || !live(m))
+            return;
+        HWND owner = ownerOf(m);
+        if (owner)
+            sendDrawItem(owner, m, m->items[(size_t)cells[(size_t)c].item], &cells[(size_t)c].picture,
+                         ODA_SELECT, selected);
+    }
+
+    void setHover(int c, bool byMouse) {
+        if (c == hover)
+            return;
+        CWHandlerScope scope;
+        redrawPicture(hover, false);
+        hover = c;
+        redrawPicture(hover, true);
+        update();
+        HWND owner = live(m) ? ownerOf(m) : nullptr;
+        if (owner && c >= 0) {
+            const Item &it = m->items[(size_t)cells[(size_t)c].item];
+            UINT flags = (it.flags & ~MF_POPUP) | (byMouse ? (UINT)MF_MOUSESELECT : 0u);
+            SendMessage(owner, WM_MENUSELECT, it.id, MAKELPARAM((int)(flags & 0xFFFF), 0));
+        }
+    }
+
+    void activate(int c) {
+        if (!selectable(c))
+            return;
+        const Item &it = m->items[(size_t)cells[(size_t)c].item];
+        if (greyed(it.flags) || (it.flags & MF_POPUP))
+            return;
+        UINT id = it.id;
+        HWND owner = ownerOf(m);
+        // As a chosen item does: every open menu closes, then the command comes.
+        for (int guard = 0; guard < 16; ++guard) {
+            QWidget *popup = QApplication::activePopupWidget();
+            if (!popup)
+                break;
+            popup->close();
+        }
+        if (owner)
+            PostMessage(owner, WM_COMMAND, id, 0);
+    }
+
+    void layOut() {
+        cells.clear();
+        QFontMetrics fm(font());
+        HWND owner = ownerOf(m);
+        const int rowHeight = std::max(fm.height() + 8, 20);
+        checkWidth = std::max(20, (int)LOWORD(GetMenuCheckMarkDimensions()) + 6);
+        int column = 0, x = 0, y = 0, columnWidth = 0, height = 0;
+        std::vector<size_t> inColumn;
+        auto closeColumn = [&] {
+            for (size_t c : inColumn)
+                cells[c].rect.setWidth(columnWidth);
+            x += columnWidth;
+            height = std::max(height, y);
+            inColumn.clear();
+            columnWidth = 0;
+            y = 0;
+        };
+        for (size_t i = 0; i < m->items.size(); ++i) {
+            const Item &it = m->items[i];
+            Cell cell;
+            cell.item = (int)i;
+            if (i > 0 && (it.flags & (MF_MENUBREAK | MF_MENUBARBREAK))) {
+                closeColumn();
+                column++;
+                if (it.flags & MF_MENUBARBREAK) {
+                    x += 7;
+                    cell.divider = true;
+                }
+            }
+            cell.column = column;
+            int w = 0, h = rowHeight;
+            if (it.flags & MF_SEPARATOR) {
+                h = 7;
+            } else if ((it.flags & MF_OWNERDRAW) && owner) {
+                MEASUREITEMSTRUCT mis{ODT_MENU, 0, it.id, 0, 0, it.data};
+                SendMessage(owner, WM_MEASUREITEM, 0, (LPARAM)&mis);
+                w = std::clamp((int)mis.itemWidth, 1, 1024);
+                h = std::clamp((int)mis.itemHeight, 1, 512);
+                cell.picture = QImage(w, h, QImage::Format_RGB32);
+                cell.picture.fill(menuColor());
+                sendDrawItem(owner, m, it, &cell.picture, ODA_DRAWENTIRE, false);
+            } else {
+                QString text = itemText(it);
+                w = checkWidth + fm.horizontalAdvance(QString(text).remove('&')) + 24;
+            }
+            cell.rect = QRect(x, y, w, h);
+            y += h;
+            columnWidth = std::max(columnWidth, w);
+            inColumn.push_back(cells.size());
+            cells.push_back(std::move(cell));
+        }
+        closeColumn();
+        // Owner-drawn pictures keep their measured width.
+        for (Cell &c : cells)
+            if (!c.picture.isNull())
+                c.rect.setWidth(c.picture.width());
+        total = QSize(std::max(x, 1), std::max(height, 1));
+    }
+
+    HMENU m;
+    std::vector<Cell> cells;
+    QSize total;
+    int hover = -1;
+    int checkWidth = 20;
+};
 
 QAction *commandAction(HMENU m, size_t i, QObject *parent) {
     const Item &it = m->items[i];
@@ -224,6 +522,12 @@ void rebuild(HMENU m, int depth) {
         return;
     QMenu *q = m->qmenu;
     q->clear();
+    if (hasColumnBreaks(m)) {
+        auto *grid = new QWidgetAction(q);
+        grid->setDefaultWidget(new CWMenuGrid(m, q));
+        q->addAction(grid);
+        return;
+    }
     for (size_t i = 0; i < m->items.size(); ++i) {
         const Item &it = m->items[i];
         if (it.flags & MF_SEPARATOR)
@@ -252,14 +556,36 @@ void onShow(HMENU m) {
     rebuild(m);
 }
 
+// A menu of the bar closed with Esc leaves the bar holding the keyboard
+// (Qt's keyboard mode) until a second Esc; the keyboard goes back at once to
+// the window that had it. Run after the closing key has been handled, when
+// the bar has taken the focus.
+void giveKeysBack(HWND owner) {
+    CWWindow *top = cwWindow(cwTopLevelOf(owner));
+    if (!top || !top->menuBar)
+        return;
+    QPointer<QMenuBar> bar = top->menuBar;
+    QTimer::singleShot(0, bar, [bar] {
+        CWHandlerScope scope;
+        if (!bar || !bar->hasFocus() || QApplication::activePopupWidget())
+            return;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &esc);
+        if (CWWindow *f = cwWindow(GetFocus()); f && f->client && !f->client->hasFocus())
+            f->client->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 void onHide(HMENU m) {
     CWHandlerScope scope;
     Menus &s = mn();
     s.open = std::max(0, s.open - 1);
     if (s.open != 0 || !live(m))
         return;
-    if (HWND owner = ownerOf(m))
+    if (HWND owner = ownerOf(m)) {
         SendMessage(owner, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
+        giveKeysBack(owner);
+    }
 }
 
 void onHover(HMENU m, QAction *a) {
@@ -288,10 +614,31 @@ void onHover(HMENU m, QAction *a) {
     SendMessage(owner, WM_MENUSELECT, item, MAKELPARAM((int)(flags & 0xFFFF), 0));
 }
 
+// F1 in an open menu is for the program: the owner hears of it as
+// WM_ENTERIDLE with F1 down, while the menu stays open.
+class CWMenuHelpKey : public QObject {
+public:
+    CWMenuHelpKey(HMENU m, QObject *parent) : QObject(parent), menu(m) {}
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(e)->key() != Qt::Key_F1)
+            return false;
+        CWHandlerScope scope;
+        HWND owner = live(menu) ? ownerOf(menu) : nullptr;
+        if (owner) {
+            cwSetKeyDownNow(VK_F1, true);
+            SendMessage(owner, WM_ENTERIDLE, MSGF_MENU, 0);
+            cwSetKeyDownNow(VK_F1, false);
+        }
+        return true;
+    }
+    HMENU menu;
+};
+
 void ensureQMenu(HMENU m) {
     if (m->qmenu)
         return;
     m->qmenu = new QMenu;
+    m->qmenu->installEventFilter(new CWMenuHelpKey(m, m->qmenu));
     QObject::connect(m->qmenu, &QMenu::aboutToShow, m->qmenu, [m] { onShow(m); });
     QObject::connect(m->qmenu, &QMenu::aboutToHide, m->qmenu, [m] { onHide(m); });
     QObject::connect(m->qmenu, &QMenu::hovered, m->qmenu, [m](QAction *a) { onHover(m, a); });
@@ -434,6 +781,35 @@ int cwMenuCommandState(HWND owner, UINT cmd) {
     if (!live(bar) || !findItem(bar, cmd, MF_BYCOMMAND, &where, &index))
         return 0;
     return greyed(where->items[(size_t)index].flags) ? -1 : 1;
+}
+
+bool cwMenuTakesKey(HWND owner, int vk) {
+    if (mn().open <= 0)
+        return false;
+    auto *open = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!open)
+        return false;
+    bool ours = false;
+    for (CWMenu *m : mn().live)
+        if (m->qmenu == open && ownerOf(m) == owner)
+            ours = true;
+    if (!ours)
+        return false;
+    int key;
+    switch (vk) {
+    case VK_RETURN: key = Qt::Key_Return; break;
+    case VK_ESCAPE: key = Qt::Key_Escape; break;
+    case VK_UP: key = Qt::Key_Up; break;
+    case VK_DOWN: key = Qt::Key_Down; break;
+    case VK_LEFT: key = Qt::Key_Left; break;
+    case VK_RIGHT: key = Qt::Key_Right; break;
+    default: return false;
+    }
+    return cwGuard(false, [&] {
+        QCoreApplication::postEvent(open, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::postEvent(open, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+        return true;
+    });
 }
 
 // ---- creation ----
@@ -627,6 +1003,11 @@ BOOL SetMenuItemBitmaps(HMENU m, UINT item, UINT flags, HBITMAP unchecked, HBITM
     it.checked = checked;
     changed(where);
     return TRUE;
+}
+
+COLORREF GetSysColor(int index) {
+    QColor c = index == COLOR_MENU ? menuColor() : QColor(Qt::white);
+    return RGB(c.red(), c.green(), c.blue());
 }
 
 DWORD GetMenuCheckMarkDimensions(void) {

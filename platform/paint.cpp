@@ -177,6 +177,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT *ps) {
             // An own DC keeps its objects, modes and mapping between paints;
             // only the part it may draw on changes.
             dc = w->ownDC;
+            w->painting = true;
+            w->paintClip = clip.isEmpty() ? kNothing : clip;
         } else {
             dc = cwCreateImageDC(w->image.get(), hwnd);
             if (!dc)
@@ -199,6 +201,8 @@ void EndPaint(HWND hwnd, const PAINTSTRUCT *ps) {
     CWWindow *w = cwWindowOrZombie(hwnd);
     if (!w || !ps || !ps->hdc)
         return;
+    if (ps->hdc == w->ownDC)
+        w->painting = false;
     if (ps->hdc != w->ownDC) {
         auto it = std::find(w->dcs.begin(), w->dcs.end(), ps->hdc);
         if (it == w->dcs.end())
@@ -260,8 +264,14 @@ int ReleaseDC(HWND hwnd, HDC dc) {
     CWWindow *w = cwWindowOrZombie(hwnd);
     if (!w)
         return 0;
-    if (dc == w->ownDC)
+    if (dc == w->ownDC) {
+        // Feedback drawn by inversion during a paint (the caret, the rotation
+        // centre) took the whole client through GetDC; the rest of the paint
+        // must stay inside its update region, or it wipes what it does not redraw.
+        if (w->painting)
+            cwSetDCBaseClip(dc, w->paintClip);
         return 1;
+    }
     auto it = std::find(w->dcs.begin(), w->dcs.end(), dc);
     if (it == w->dcs.end())
         return 0;
@@ -348,4 +358,16 @@ int cwHookSaveWindowImage(HWND hwnd, const char *path) {
     if (!w || !w->image || !path)
         return 0;
     return cwGuard(0, [&] { return w->image->save(QString::fromLocal8Bit(path), "PNG") ? 1 : 0; });
+}
+
+int cwHookSavePixels(const std::vector<uint32_t> &pixels, int w, int h, const char *path) {
+    if (w <= 0 || h <= 0 || pixels.size() < (size_t)w * (size_t)h || !path)
+        return 0;
+    return cwGuard(0, [&] {
+        QImage img(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.setPixel(x, y, 0xFF000000u | pixels[(size_t)y * w + x]);
+        return img.save(QString::fromLocal8Bit(path), "PNG") ? 1 : 0;
+    });
 }

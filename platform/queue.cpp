@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -54,12 +55,17 @@ struct Queue {
     std::map<std::string, UINT> atoms;  // key: lower-case name
     UINT nextAtom = 0xC000;
     int handlerDepth = 0;
+    DWORD serial = 0;  // messages taken from the queue so far
 };
+
+int ncDefaultRuns = 0;  // times DefWindowProc saw WM_NCLBUTTONDOWN
 
 Queue &qu() {
     static Queue *q = new Queue;
     return *q;
 }
+
+std::function<bool()> gWhenIdle;
 
 bool inRange(UINT m, UINT first, UINT last) {
     if (first == 0 && last == 0)
@@ -180,13 +186,24 @@ bool take(MSG *msg, HWND hwnd, UINT first, UINT last, bool remove, bool wantQuit
         for (auto &e : q.q)
             if ((!hwnd || e.msg.hwnd == hwnd) && inRange(e.msg.message, first, last))
                 anyQueued = true;
-        if (anyQueued && takeOnce(msg, hwnd, first, last, remove, wantQuit))
+        bool taken = anyQueued && takeOnce(msg, hwnd, first, last, remove, wantQuit);
+        if (!taken) {
+            cwProcessQtEvents(false);
+            taken = takeOnce(msg, hwnd, first, last, remove, wantQuit);
+        }
+        if (taken) {
+            if (remove)
+                qu().serial++;
             return true;
-        cwProcessQtEvents(false);
-        if (takeOnce(msg, hwnd, first, last, remove, wantQuit))
-            return true;
+        }
         if (!wait || !QCoreApplication::instance())
             return false;
+        if (gWhenIdle) {
+            // A copy: the step it runs may set another.
+            std::function<bool()> step = gWhenIdle;
+            if (step())
+                continue;
+        }
         armWake();
         cwProcessQtEvents(true);
     }
@@ -304,6 +321,9 @@ void WaitMessage(void) {
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hwnd && !cwWindow(hwnd))
         return FALSE;
+    // The open menu holds the keyboard: a key posted to its owner is for it.
+    if (message == WM_KEYDOWN && hwnd && cwMenuTakesKey(hwnd, (int)wParam))
+        return TRUE;
     return cwGuard(FALSE, [&]() -> BOOL {
         Queued e;
         e.msg = MSG{hwnd, message, wParam, lParam, GetTickCount(), qu().lastPos};
@@ -409,7 +429,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         HWND parent = GetParent(hwnd);
         if (parent && (w->style & WS_CHILD) && SendMessage(parent, WM_SETCURSOR, wParam, lParam))
             return TRUE;
-        if ((int16_t)LOWORD((uintptr_t)lParam) == HTCLIENT && w->cls && w->cls->cursor) {
+        // A window sets its class cursor only for its own client area: over a
+        // child it answers FALSE, so that the child shows its own cursor.
+        if ((int16_t)LOWORD((uintptr_t)lParam) == HTCLIENT && (HWND)wParam == hwnd && w->cls &&
+            w->cls->cursor) {
             SetCursor(w->cls->cursor);
             return TRUE;
         }
@@ -437,6 +460,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return HTHSCROLL;
         if (hitLocal((QWidget *)w->menuBar))
             return HTMENU;
+        // The square between both shown scroll bars is the size box.
+        if (w->vscroll.bar && w->hscroll.bar && !w->vscroll.bar->isHidden() &&
+            !w->hscroll.bar->isHidden() &&
+            QRect(w->vscroll.bar->x(), w->hscroll.bar->y(), w->vscroll.bar->width(),
+                  w->hscroll.bar->height())
+                .contains(inFrame))
+            return HTSIZE;
         return HTBORDER;
     }
     case WM_SETTEXT:
@@ -450,6 +480,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_QUERYENDSESSION:
         return 1;
+    case WM_NCLBUTTONDBLCLK:
+        ++ncDefaultRuns;
+        return 0;
+    case WM_NCLBUTTONDOWN:
+        // The press goes on to the frame part (scroll bar, menu bar, caption);
+        // the size box starts the window manager's resize.
+        ++ncDefaultRuns;
+        if (wParam == HTSIZE && !(w->style & WS_CHILD) && w->frame && w->frame->windowHandle())
+            w->frame->windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+        return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (lParam & (1 << 29)))
             PostMessage(cwTopLevelOf(hwnd), WM_CLOSE, 0, 0);
@@ -488,6 +528,21 @@ DWORD GetTickCount(void) {
 void cwHookSetClock(long ms) {
     qu().fakeClock = ms < 0 ? -1 : ms;
     armWake();
+}
+
+void cwSetKeyDownNow(int vk, bool down) {
+    Queue &q = qu();
+    for (CWKeyState *k : {&q.live, &q.read}) {
+        uint8_t &b = k->keys[vk & 0xFF];
+        b = down ? (uint8_t)(b | 0x80) : (uint8_t)(b & ~0x80);
+    }
+}
+
+bool cwSendNonClientPress(HWND hwnd, int hit, QPoint global, bool doubleClick) {
+    int before = ncDefaultRuns;
+    SendMessage(hwnd, doubleClick ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN, (WPARAM)hit,
+                MAKELPARAM(global.x(), global.y()));
+    return ncDefaultRuns != before;
 }
 
 int16_t GetKeyState(int vk) { return stateWord(qu().read.keys[vk & 0xFF]); }
@@ -544,7 +599,16 @@ BOOL KillTimer(HWND hwnd, UINT id) {
     return TRUE;
 }
 
+DWORD cwMessageSerial(void) { return qu().serial; }
+
 // ---- test pump ----
+
+void cwHookWhenIdle(std::function<bool()> f) { gWhenIdle = std::move(f); }
+
+void cwHookSetKeyDown(int vk, bool down) {
+    uint8_t &k = qu().live.keys[vk & 0xFF];
+    k = (uint8_t)((k & 0x01) | (down ? 0x80 : 0));
+}
 
 void cwHookPump(void) {
     // Bounded: a procedure that invalidates itself while painting would spin forever.

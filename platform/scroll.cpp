@@ -13,16 +13,18 @@
 
 namespace {
 
-// Parts of a window clicked outside the client area tell the program through
-// WM_NCLBUTTONDOWN (as the help mode of the main window wants).
+// A press on a scroll bar is first WM_NCLBUTTONDOWN to the window: the bar
+// acts on it only when the program passes it to DefWindowProc (help mode and
+// the snapshot tool take it instead).
 class CWNonClientFilter : public QObject {
 public:
     CWNonClientFilter(HWND h, int hit, QObject *parent) : QObject(parent), hwnd(h), hit(hit) {}
     bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::MouseButtonPress &&
+        if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
             static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+            CWHandlerScope scope;
             QPoint g = static_cast<QMouseEvent *>(e)->globalPosition().toPoint();
-            PostMessage(hwnd, WM_NCLBUTTONDOWN, (WPARAM)hit, MAKELPARAM(g.x(), g.y()));
+            return !cwSendNonClientPress(hwnd, hit, g, e->type() == QEvent::MouseButtonDblClick);
         }
         return false;
     }
@@ -31,6 +33,8 @@ public:
 };
 
 CWScrollState *stateOf(CWWindow *w, int bar) {
+    if (bar == SB_CTL)
+        return cwControlScrollState(w);
     if (bar == SB_HORZ)
         return w->hscroll.bar ? &w->hscroll : nullptr;
     if (bar == SB_VERT)
@@ -139,6 +143,16 @@ void SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL) {
     CWWindow *w = cwWindow(hwnd);
     if (!w)
         return;
+    if (bar == SB_CTL) {
+        // A scroll-bar control keeps its place whatever its range.
+        if (CWScrollState *s = stateOf(w, SB_CTL)) {
+            s->minPos = minPos;
+            s->maxPos = maxPos;
+            s->pos = std::clamp(s->pos, std::min(minPos, maxPos), std::max(minPos, maxPos));
+            cwGuardVoid([&] { applyRange(*s); });
+        }
+        return;
+    }
     int bars[2] = {bar == SB_BOTH ? SB_HORZ : bar, bar == SB_BOTH ? SB_VERT : -1};
     bool relayout = false;
     for (int b : bars) {

@@ -88,6 +88,12 @@ void GetClientRect(HWND hwnd, RECT *r);
 // Window rectangle in screen coordinates (the frame included).
 void GetWindowRect(HWND hwnd, RECT *r);
 void ClientToScreen(HWND hwnd, POINT *p);
+// The part of the window that exists on the screen: rgn in window
+// coordinates (0, 0 is the window rectangle's top-left corner); what lies
+// outside it shows the screen beneath. rgn 0 makes the whole window exist
+// again. The window owns rgn from then on (the caller must not delete it).
+// Non-zero on success.
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw);
 void ScreenToClient(HWND hwnd, POINT *p);
 HWND GetParent(HWND hwnd);
 HWND GetDlgItem(HWND parent, int id);
@@ -103,6 +109,14 @@ uintptr_t SetWindowWord(HWND hwnd, int index, uintptr_t value);
 uintptr_t GetClassWord(HWND hwnd, int index);
 uintptr_t SetClassWord(HWND hwnd, int index, uintptr_t value);
 WNDPROC GetWindowProc(HWND hwnd);
+// GWL_WNDPROC replaces the window procedure (subclassing) and answers the old one;
+// GWL_STYLE and GWL_ID read and set the style and the child id.
+uintptr_t GetWindowLong(HWND hwnd, int index);
+uintptr_t SetWindowLong(HWND hwnd, int index, uintptr_t value);
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The live window whose handle has this low word (what 16-bit message layouts
+// carry in a word), 0 for none; no two live windows share a low word.
+HWND cwWindowFromWord(WORD word);
 HINSTANCE GetWindowInstance(HWND hwnd);
 
 // ---- painting ----
@@ -132,6 +146,7 @@ UINT RegisterClipboardFormat(const char *name);
 DWORD GetMessageTime(void);
 DWORD GetMessagePos(void);  // screen position of the last message read, x low, y high
 DWORD GetTickCount(void);
+DWORD cwMessageSerial(void);  // how many messages have been taken from the queue so far
 // High bit set: key down; low bit: toggled. State as of the last message read.
 int16_t GetKeyState(int vk);
 int16_t GetAsyncKeyState(int vk);
@@ -219,6 +234,10 @@ void MessageBeep(UINT kind);
 HBITMAP cwGrabScreenRect(const RECT *screenRect, HWND hideWhileReading);
 
 // ---- menus ----
+// WM_ENTERIDLE goes to a menu's owner when a key the menu does not use (F1)
+// is pressed while it is open: wParam MSGF_MENU; GetKeyState shows the key down.
+// A WM_KEYDOWN posted to the owner while its menu is open goes to the menu.
+enum : WPARAM { MSGF_DIALOGBOX = 0, MSGF_MENU = 2 };
 HMENU CreateMenu(void);
 HMENU CreatePopupMenu(void);
 // A menu from the program's resources (platform/resource.h), by name.
@@ -242,6 +261,9 @@ UINT CheckMenuItem(HMENU m, UINT item, UINT flags);
 BOOL EnableMenuItem(HMENU m, UINT item, UINT flags);
 BOOL SetMenuItemBitmaps(HMENU m, UINT item, UINT flags, HBITMAP unchecked, HBITMAP checked);
 DWORD GetMenuCheckMarkDimensions(void);  // width low, height high
+// System colours: COLOR_MENU is the background of menus.
+enum { COLOR_MENU = 4 };
+COLORREF GetSysColor(int index);
 void DrawMenuBar(HWND hwnd);
 BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int reserved, HWND owner, const RECT *r);
 

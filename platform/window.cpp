@@ -97,10 +97,23 @@ protected:
             SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x(), origin.y()));
         }
     }
+    // What shows of the frame itself: a child's border, or the size box
+    // between the two scroll bars.
+    void mousePressEvent(QMouseEvent *e) override {
+        CWHandlerScope scope;
+        if (e->button() != Qt::LeftButton)
+            return;
+        QPoint g = e->globalPosition().toPoint();
+        int hit = (int)SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(g.x(), g.y()));
+        if (hit != HTCLIENT && hit != HTNOWHERE)
+            cwSendNonClientPress(hwnd, hit, g);
+    }
     void closeEvent(QCloseEvent *e) override {
         // The program decides: WM_CLOSE may ask to save and refuse.
         e->ignore();
-        PostMessage(hwnd, WM_CLOSE, 0, 0);
+        // A window disabled under a modal dialog hears nothing from its frame either.
+        if (CWWindow *w = cwWindow(hwnd); w && !(w->style & WS_DISABLED))
+            PostMessage(hwnd, WM_CLOSE, 0, 0);
     }
     bool event(QEvent *e) override {
         if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate) {
@@ -206,7 +219,8 @@ protected:
         if (e->button() != Qt::LeftButton)
             return;
         QPoint g = e->globalPosition().toPoint();
-        PostMessage(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(g.x(), g.y()));
+        if (!cwSendNonClientPress(hwnd, HTCAPTION, g))
+            return;
         BringWindowToTop(hwnd);
         dragging = true;
         pressGlobal = g;
@@ -227,6 +241,21 @@ private:
     QPoint pressGlobal, startPos;
 };
 
+// A press on the menu bar is first WM_NCLBUTTONDOWN with HTMENU: the menu
+// opens only when the program passes it on (the snapshot tool refuses it).
+class CWMenuBarPress : public QObject {
+public:
+    CWMenuBarPress(HWND h, QObject *parent) : QObject(parent), hwnd(h) {}
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() != QEvent::MouseButtonPress ||
+            static_cast<QMouseEvent *>(e)->button() != Qt::LeftButton)
+            return false;
+        CWHandlerScope scope;
+        return !cwSendNonClientPress(hwnd, HTMENU, static_cast<QMouseEvent *>(e)->globalPosition().toPoint());
+    }
+    HWND hwnd;
+};
+
 void ensureBuiltins() {
     Registry &r = reg();
     if (r.builtinsDone)
@@ -240,6 +269,16 @@ void ensureBuiltins() {
     lb->background = (HBRUSH)GetStockObject(WHITE_BRUSH);
     lb->builtin = true;
     r.classes["listbox"] = std::move(lb);
+    for (const CWBuiltinClass &b : cwControlClasses()) {
+        auto c = std::make_unique<CWClass>();
+        c->name = b.name;
+        c->style = b.style;
+        c->proc = b.proc;
+        c->cursor = LoadCursor(nullptr, IDC_ARROW);
+        c->background = cwDialogFaceBrush();
+        c->builtin = true;
+        r.classes[lowerName(b.name)] = std::move(c);
+    }
 }
 
 CWClass *findClass(const char *name) {
@@ -470,6 +509,8 @@ void cwRelayout(CWWindow *w) {
             w->hscroll.bar->setGeometry(inner.x(), inner.y() + clientH, clientW, hh);
     }
     w->client->setGeometry(inner.x(), inner.y(), clientW, clientH);
+    if (w->native)
+        w->native->setGeometry(inner.x(), inner.y(), clientW, clientH);
 
     QSize cs(clientW, clientH);
     if (cs == w->lastClientSize)
@@ -536,6 +577,18 @@ HWND CreateWindow(const char *className, const char *title, DWORD style, int x, 
     bool ok = cwGuard(false, [&]() -> bool {
         Registry &r = reg();
         auto *win = new CWWindow;
+        // 16-bit message layouts carry a window in one word: no live window
+        // may share its low word with another, and none has the word 0.
+        auto wordTaken = [&](uintptr_t h) {
+            if ((h & 0xFFFF) == 0)
+                return true;
+            for (auto &kv : r.live)
+                if ((kv.first & 0xFFFF) == (h & 0xFFFF))
+                    return true;
+            return false;
+        };
+        while (wordTaken(r.nextHandle))
+            r.nextHandle += 0x10;
         handle = (HWND)r.nextHandle;
         r.nextHandle += 0x10;
         win->handle = handle;
@@ -557,7 +610,9 @@ HWND CreateWindow(const char *className, const char *title, DWORD style, int x, 
         } else {
             Qt::WindowFlags f = Qt::Window;
             bool caption = (style & WS_CAPTION) == WS_CAPTION;
-            if (style & WS_POPUP)
+            if (cls->name == "#32770")
+                f = caption ? Qt::Dialog : (Qt::Dialog | Qt::FramelessWindowHint);
+            else if (style & WS_POPUP)
                 f = caption ? Qt::Tool : (Qt::Tool | Qt::FramelessWindowHint);
             win->frame = new CWFrameWidget(handle, pw ? pw->frame : nullptr, f);
             win->frame->setWindowTitle(cwDecodeText(win->text.c_str()));
@@ -672,7 +727,14 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         w->style &= ~WS_DISABLED;
     else
         w->style |= WS_DISABLED;
-    w->frame->setEnabled(enable != 0);
+    if (isChild(w)) {
+        w->frame->setEnabled(enable != 0);
+    } else {
+        // The windows it owns (dialogs) are Qt children of its frame and stay as they are.
+        for (QObject *o : w->frame->children())
+            if (auto *part = qobject_cast<QWidget *>(o); part && !part->isWindow())
+                part->setEnabled(enable != 0);
+    }
     if (!enable && GetCapture() == hwnd)
         ReleaseCapture();
     SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
@@ -914,6 +976,37 @@ void GetWindowRect(HWND hwnd, RECT *r) {
     *r = RECT{tl.x(), tl.y(), tl.x() + s.width(), tl.y() + s.height()};
 }
 
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
+    CWWindow *w = cwWindow(hwnd);
+    if (!w || !w->frame) {
+        if (rgn)
+            DeleteObject(rgn);
+        return 0;
+    }
+    int ok = cwGuard(0, [&] {
+        if (!rgn) {
+            w->frame->clearMask();
+        } else {
+            // The frame widget starts inside the window manager's frame.
+            QPoint inset(0, 0);
+            if (!isChild(w)) {
+                QRect fg = w->frame->frameGeometry(), g = w->frame->geometry();
+                if (fg.isValid() && fg.contains(g))
+                    inset = g.topLeft() - fg.topLeft();
+            }
+            QRegion r = cwRegionOf(rgn).translated(-inset);
+            // An empty mask would mean no mask at all: keep one pixel off the frame.
+            w->frame->setMask(r.isEmpty() ? QRegion(-2, -2, 1, 1) : r);
+        }
+        if (redraw)
+            w->frame->update();
+        return 1;
+    });
+    if (rgn)
+        DeleteObject(rgn);
+    return ok;
+}
+
 void ClientToScreen(HWND hwnd, POINT *p) {
     CWWindow *w = cwWindow(hwnd);
     if (!w || !p)
@@ -1109,6 +1202,57 @@ WNDPROC GetWindowProc(HWND hwnd) {
     return w ? w->proc : nullptr;
 }
 
+uintptr_t GetWindowLong(HWND hwnd, int index) {
+    CWWindow *w = cwWindow(hwnd);
+    if (!w)
+        return 0;
+    switch (index) {
+    case GWL_WNDPROC: return (uintptr_t)w->proc;
+    case GWL_STYLE: return (uintptr_t)w->style;
+    case GWL_ID: return (uintptr_t)(intptr_t)w->id;
+    default: return GetWindowWord(hwnd, index);
+    }
+}
+
+uintptr_t SetWindowLong(HWND hwnd, int index, uintptr_t value) {
+    CWWindow *w = cwWindow(hwnd);
+    if (!w)
+        return 0;
+    uintptr_t old;
+    switch (index) {
+    case GWL_WNDPROC:
+        old = (uintptr_t)w->proc;
+        if (value)
+            w->proc = (WNDPROC)value;
+        return old;
+    case GWL_STYLE:
+        old = w->style;
+        // Visibility and enabling keep going through ShowWindow and EnableWindow.
+        w->style = ((DWORD)value & ~(WS_VISIBLE | WS_DISABLED)) |
+                   (w->style & (WS_VISIBLE | WS_DISABLED));
+        return old;
+    case GWL_ID:
+        return SetWindowWord(hwnd, GWW_ID, value);
+    default:
+        return SetWindowWord(hwnd, index, value);
+    }
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!proc || !cwWindow(hwnd))
+        return 0;
+    return proc(hwnd, message, wParam, lParam);
+}
+
+HWND cwWindowFromWord(WORD word) {
+    if (!word)
+        return nullptr;
+    for (auto &kv : reg().live)
+        if ((kv.first & 0xFFFF) == word)
+            return kv.second->handle;
+    return nullptr;
+}
+
 HINSTANCE GetWindowInstance(HWND hwnd) {
     CWWindow *w = cwWindow(hwnd);
     return w ? w->inst : nullptr;
@@ -1127,6 +1271,7 @@ BOOL SetMenu(HWND hwnd, HMENU m) {
         if (m) {
             if (!w->menuBar) {
                 w->menuBar = new QMenuBar(w->frame);
+                w->menuBar->installEventFilter(new CWMenuBarPress(hwnd, w->menuBar));
                 w->menuBar->setNativeMenuBar(false);
                 w->menuBar->show();
             }

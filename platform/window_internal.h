@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRegion>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -72,6 +73,8 @@ struct CWWindow {
     QRegion invalid;                 // client coordinates
     bool eraseDue = false;
     HDC ownDC = nullptr;             // CS_OWNDC
+    bool painting = false;           // between BeginPaint and EndPaint on the own DC
+    QRegion paintClip;               // what that paint may draw on
     std::vector<HDC> dcs;            // GetDC and BeginPaint DCs not yet released
     bool destroying = false;
     bool destroyed = false;          // kept only while DCs on its image are outstanding
@@ -79,6 +82,7 @@ struct CWWindow {
     QSize lastClientSize{-1, -1};
     bool created = false;            // WM_CREATE answered: size and move notices go out
     void *classData = nullptr;       // built-in classes keep their record here
+    QWidget *native = nullptr;       // the toolkit control standing for a dialog control
 };
 
 // ---- registry (window.cpp) ----
@@ -131,6 +135,15 @@ CWKeyState &cwLiveKeyState();
 // the key produced (kept for TranslateMessage).
 void cwPostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, QPoint screen,
                  const QString &text = QString());
+// Sets a key down or up in the live state and in the state of the message
+// being handled (for a key the toolkit delivered to something else, such as
+// an open menu).
+void cwSetKeyDownNow(int vk, bool down);
+// A press on a frame part: WM_NCLBUTTONDOWN (WM_NCLBUTTONDBLCLK for the
+// second press of a double click) with the hit code is sent to the window;
+// true when the window procedure passed it to DefWindowProc, so the part may
+// act on the press; false when the program took it.
+bool cwSendNonClientPress(HWND hwnd, int hit, QPoint global, bool doubleClick = false);
 // Removes every queued message and timer of a window.
 void cwPurgeWindow(HWND hwnd);
 // Runs Qt's pending events without waiting (nothing when called from inside a
@@ -171,6 +184,13 @@ bool cwMenuMnemonic(HWND top, int ch);
 // State of a command in a window's menu bar after WM_INITMENU / WM_INITMENUPOPUP
 // were sent as for opening it: 1 found enabled, 0 not found, -1 found greyed or disabled.
 int cwMenuCommandState(HWND owner, UINT cmd);
+// A key posted to owner while one of its menus is open: handed to the open
+// menu as a key press (true), or false when no menu of owner is open.
+bool cwMenuTakesKey(HWND owner, int vk);
+
+// ---- help engine (help.cpp) ----
+// Closes the help window and forgets the help file (program end).
+void cwHelpShutdown(void);
 
 // ---- cursors (cursor.cpp) ----
 // The window under the pointer changed (or its cursor is due again).
@@ -181,6 +201,35 @@ struct CWCursor;
 
 // ---- list box (listbox.cpp) ----
 LRESULT cwListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- dialogs and controls (dialog.cpp, controls.cpp) ----
+struct CWBuiltinClass {
+    const char *name;
+    WNDPROC proc;
+    UINT style;
+};
+// The classes of dialogs and their controls ("#32770", "button", "edit", ...).
+std::vector<CWBuiltinClass> cwControlClasses();
+// The dialogs' face colour as a brush the layer owns.
+HBRUSH cwDialogFaceBrush();
+bool cwIsDialog(HWND hwnd);
+// A toolkit widget becomes the face of a control window: it covers the client
+// area, takes the focus for it, and hands its keys to the queue.
+void cwAttachNative(CWWindow *w, QWidget *native);
+// While a queued key is handed to a toolkit control, or while the program
+// itself acts on a control, notifications are sent at once; otherwise
+// (the toolkit reacting to the mouse on its own) they are posted.
+bool cwNotifyAtOnce();
+struct CWSyncScope {
+    CWSyncScope();
+    ~CWSyncScope();
+};
+void cwNotifyParent(HWND control, UINT code);
+// Key and character messages dispatched to a toolkit control go to the widget.
+void cwDeliverKey(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+bool cwDeliveringKey();
+// The scroll state of a scroll-bar control (SB_CTL), nullptr for other windows.
+CWScrollState *cwControlScrollState(CWWindow *w);
 
 // ---- text ----
 // The program's 8-bit strings are Windows-1252; Qt wants Unicode.

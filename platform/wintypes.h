@@ -55,6 +55,10 @@ typedef HGLOBAL HANDLE;
 
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void (*TIMERPROC)(HWND, UINT, UINT, DWORD);
+// A dialog procedure answers TRUE for a message it handled (platform/dialog.h).
+typedef BOOL (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+// Any procedure handed to the system as a callback (MakeProcInstance).
+typedef void (*FARPROC)(void);
 
 struct POINT {
     int x;
@@ -239,6 +243,8 @@ enum : UINT {
 
 // window words
 enum { GWW_ID = -12 };
+// window longs (GetWindowLong / SetWindowLong)
+enum { GWL_WNDPROC = -4, GWL_ID = -12, GWL_STYLE = -16 };
 // class words
 enum { GCW_HCURSOR = -12, GCW_HBRBACKGROUND = -10 };
 

@@ -180,6 +180,10 @@ const CWAccelResource kAccels[] = {
     {V | FCONTROL | FSHIFT, 'J', 25604},
     {V | FCONTROL | FSHIFT, 'K', 25857},
     {V, VK_F1, 28673},
+    // The keys every other program of this desktop uses for Undo and Paste,
+    // beside the program's own.
+    {V | FCONTROL, 'Z', 8193},
+    {V | FCONTROL, 'V', 8197},
 };
 
 const CWAccelTableResource kAccelTables[] = {

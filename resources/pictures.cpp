@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/dialogs.h"
 #include "resources/resources.h"
 
 // Pictures of the selection and rotate tools (resources/selectpics.cpp).
@@ -132,4 +133,5 @@ void registerCurvewiseResources(void) {
         done = true;
     }
     cwRegisterResources(&tables);
+    registerCurvewiseDialogs();
 }

@@ -67,12 +67,17 @@ int doEdit(HWND mainWindow, UINT command) {
     case 8194:  // Cut
     case 8195:  // Copy
         if (tool == textTool) {
+            int found = 0;
             done = onFirstSelected(w.draw, [&](cwElement *e) {
+                found = 1;
                 int ok = copyText(w.draw, e);
                 if (ok && command == 8194)
                     deleteSelectedCharacters(w.draw, e, VK_DELETE, 0);
                 return ok;
             });
+            // With no element selected there is nothing to copy, and that is no failure.
+            if (!found && command == 8195)
+                done = 1;
         } else {
             // The selected elements as PostScript and as a picture; Cut takes
             // them away only when both reached the clipboard.

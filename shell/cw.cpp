@@ -2,19 +2,27 @@
 
 #include <strings.h>
 
+#include <string>
+
+#include "colour/palmenu.h"
 #include "core/mained.h"
 #include "core/misc.h"
 #include "io/wd_open.h"
 #include "platform/gdi.h"
+#include "platform/help.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "shell/about.h"
 #include "shell/commands.h"
+#include "shell/help.h"
+#include "shell/dlg_mgr.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
 #include "shell/typecmds.h"
 #include "type/attrs.h"
 #include "type/caret.h"
 #include "view/draw.h"
+#include "view/grabber.h"
 #include "view/toolbox.h"
 
 namespace {
@@ -34,11 +42,42 @@ int snapshotToolCurrent(HWND mainWindow) {
     return toolbox && nWhatTool(toolbox) == cameraTool;
 }
 
+int helpModeOn(HWND mainWindow) {
+    MainEDLock ed(mainWindow);
+    return ed && ed->helpMode;
+}
+
+// Frame parts a click may not use while the frame is the snapshot tool's
+// window: only the caption and the sizing borders still work.
+bool refusedWhilePhotographing(int hit) {
+    switch (hit) {
+    case HTSYSMENU:
+    case HTSIZE:
+    case HTMENU:
+    case HTHSCROLL:
+    case HTVSCROLL:
+    case HTMINBUTTON:
+    case HTMAXBUTTON:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // WM_CLOSE and WM_QUERYENDSESSION: 1 when the window was destroyed.
 int closeMainWindow(HWND hwnd) {
     if (!doFile(hwnd, 4105))
         return 0;
     pleaseWait(hwnd);
+    {
+        std::string help;
+        {
+            MainEDLock ed(hwnd);
+            if (ed)
+                help = ed->helpPath;
+        }
+        WinHelp(hwnd, help.c_str(), HELP_QUIT, 0);
+    }
     freeMainED(hwnd);
     SetCursor(LoadCursor(0, IDC_ARROW));
     DestroyWindow(hwnd);
@@ -91,12 +130,36 @@ void dispatchCommand(HWND mainWindow, UINT command) {
     case 4097:
     case 4098:
     case 4099:
+    case 4100:
     case 4101:
         doFile(mainWindow, command);
         break;
     case 4105:
         SendMessage(mainWindow, WM_CLOSE, 0, 0);
         break;
+    case 28673:
+    case 28674:
+    case 28675:
+    case 28676:
+    case 28677:
+    case 28678:
+        doHelp(mainWindow, command);
+        break;
+    case 12299:
+    case 24575:
+    case 25857:
+    case 25860: {
+        MainEDLock ed(mainWindow);
+        if (ed)
+            doDialog(command, mainWindow, ed.get());
+        break;
+    }
+    case 28679: {
+        MainEDLock ed(mainWindow);
+        if (ed)
+            doAbout(mainWindow, ed.get(), 0);
+        break;
+    }
     default:
         if (command >= 8193 && command <= 8203)
             doEdit(mainWindow, command);
@@ -116,8 +179,13 @@ void dispatchCommand(HWND mainWindow, UINT command) {
             doTypeChooseSkew(mainWindow, command);
         else if (command >= 27136 && command <= 27151)
             changedColor(drawWindowOf(mainWindow), (int)command - 27136);
-        else if (command >= FONT_ITEM_FIRST && command <= FONT_ITEM_LAST)
-            doTypeFontFaceCheck(mainWindow, command);
+        else if (command == PALETTE_OTHER_ITEM) {
+            MainEDLock ed(mainWindow);
+            if (ed)
+                doDialog(command, mainWindow, ed.get());
+        }
+        else if (!doTypeFontFaceCheck(mainWindow, command))
+            doPaletteCheck(mainWindow, command);
         break;
     }
 }
@@ -153,6 +221,7 @@ LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (snapshotToolCurrent(hwnd)) {
             ShowWindow(hwnd, SW_HIDE);
             updateAllWindows(hwnd);
+            cutOutClientArea(hwnd, 1);
             ShowWindow(hwnd, SW_SHOW);
             UpdateWindow(hwnd);
         }
@@ -165,10 +234,37 @@ LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_LBUTTONDOWN:
         if (snapshotToolCurrent(hwnd)) {
-            snapPicture(hwnd);
+            // Camera mode holds the mouse (its client area is cut out): a
+            // press beside the client area lets it go, so that the next one
+            // reaches the frame, to move or size the window.
+            RECT client;
+            GetClientRect(hwnd, &client);
+            POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (PtInRect(&client, at))
+                snapPicture(hwnd);
+            else if (GetCapture() == hwnd)
+                ReleaseCapture();
             return 0;
         }
         break;
+    case WM_NCLBUTTONDOWN:
+        if (snapshotToolCurrent(hwnd)) {
+            if (refusedWhilePhotographing((int)wParam)) {
+                MessageBeep(0);
+                return 0;
+            }
+        } else if (helpModeOn(hwnd) && helpForFramePart(hwnd, (int)wParam)) {
+            return 0;
+        }
+        break;
+    case WM_ENTERIDLE:
+        // F1 on an open menu: help mode, and Return chooses the item under the
+        // highlight, so that its command arrives in help mode and shows its page.
+        if (wParam == MSGF_MENU && GetKeyState(VK_F1) < 0) {
+            startHelpMode(hwnd);
+            PostMessage(hwnd, WM_KEYDOWN, VK_RETURN, 0);
+        }
+        return 0;
     case WM_NCLBUTTONDBLCLK:
         if (snapshotToolCurrent(hwnd)) {
             MessageBeep(0);
@@ -228,6 +324,11 @@ LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 SetCursor(ed->hHelpCursor);
         }
         return 0;
+    case WM_MEASUREITEM:
+        sizeMenuItem(reinterpret_cast<MEASUREITEMSTRUCT *>(lParam));
+        return 0;
+    case WM_DRAWITEM:
+        return HandleDrawItem(hwnd, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
     case WM_FONTCHANGE:
         setupFontMenu(hwnd);
         return 0;
@@ -251,6 +352,10 @@ LRESULT CurvewiseWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         // Notifications from child controls carry the control in lParam.
         if (LOWORD((uintptr_t)lParam) != 0)
             return 0;
+        if (helpModeOn(hwnd)) {
+            helpForCommand(hwnd, LOWORD(wParam));
+            return 0;
+        }
         dispatchCommand(hwnd, LOWORD(wParam));
         return 0;
     }

@@ -99,18 +99,22 @@ void rebuildFontMenu(HMENU typeMenu, HWND list, int shown, int total, int rows, 
     int perColumn = 0;
     if (columns > 1 && shown > rows - 1)
         perColumn = (shown + 1) / columns + (shown + 1) % columns;
-    for (int i = 0; i < shown; ++i) {
+    // A face too long for a font name is left out; the items are numbered by
+    // their place in the menu, which is what a font item command looks up.
+    int listed = 0;
+    for (int i = 0; i < total && listed < shown; ++i) {
         char face[FACE_BYTES] = {};
         LRESULT len = SendMessage(list, LB_GETTEXTLEN, (WPARAM)i, 0);
         if (len < 0 || len >= FACE_BYTES)
             continue;
         SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)face);
         UINT flags = MF_STRING;
-        if (perColumn > 0 && i > 0 && i % perColumn == 0)
+        if (perColumn > 0 && listed > 0 && listed % perColumn == 0)
             flags |= MF_MENUBARBREAK;
-        AppendMenu(fonts, flags, FONT_ITEM_FIRST + (UINT)i, face);
+        AppendMenu(fonts, flags, FONT_ITEM_FIRST + (UINT)listed, face);
+        ++listed;
     }
-    if (total > shown)
+    if (total > listed)
         AppendMenu(fonts, MF_STRING, FONT_MORE_ITEM, more.c_str());
     InsertMenu(typeMenu, TYPE_FONT, MF_BYPOSITION | MF_POPUP, (uintptr_t)fonts, title.c_str());
 }
@@ -133,7 +137,7 @@ void uncheckAll(HMENU menu) {
 
 // Checks the first item whose text is text: font and palette items carry
 // bare names, without accelerator marks.
-void checkByText(HMENU menu, const char *text, bool ignoreCase) {
+bool checkByText(HMENU menu, const char *text, bool ignoreCase) {
     int n = GetMenuItemCount(menu);
     for (int i = 0; i < n; ++i) {
         char item[64] = {};
@@ -141,9 +145,10 @@ void checkByText(HMENU menu, const char *text, bool ignoreCase) {
             continue;
         if (ignoreCase ? strcasecmp(item, text) == 0 : strcmp(item, text) == 0) {
             CheckMenuItem(menu, (UINT)i, MF_BYPOSITION | MF_CHECKED);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void arrangeRule(HMENU menu, bool selection, int tool) {
@@ -166,7 +171,8 @@ void topMenuRules(const Shell &s, HMENU menu, int which) {
     case BAR_EDIT: {
         const bool textTyping = tool == textTool;
         const bool elements = selection && tool == selectTool;
-        enable(menu, 8193, changed);
+        // A change that could not be snapshotted cannot be undone.
+        enable(menu, 8193, changed && !(s.docFlags & DOC_NO_UNDO));
         enable(menu, 8194, textTyping || elements);
         enable(menu, 8195, textTyping || elements);
         enable(menu, 8198, textTyping || elements);
@@ -202,7 +208,17 @@ void topMenuRules(const Shell &s, HMENU menu, int which) {
 void fontChecks(const Shell &s, HMENU menu) {
     char face[FACE_BYTES] = {};
     getCurrentFont(s.draw, face);
-    checkByText(menu, face, false);
+    if (checkByText(menu, face, false))
+        return;
+    // A face the font manager draws with another installed family (the one
+    // its configuration names for "Times", say) is not listed by its own
+    // name: the family that stands in for it carries the check mark, and the
+    // status bar goes on naming the face itself.
+    int weight = 400, italic = 0, styleBits = 0;
+    getCurrentStyle(s.draw, &weight, &italic, &styleBits);
+    char standIn[FACE_BYTES] = {};
+    if (face[0] && glvFaceStandIn(face, weight, italic, standIn))
+        checkByText(menu, standIn, true);
 }
 
 void styleChecks(const Shell &s, HMENU menu) {
@@ -313,6 +329,13 @@ int setupFontMenu(HWND mainWindow) {
     SendMessage(s.fontList, LB_RESETCONTENT, 0, 0);
     FaceFill fill{s.fontList};
     glvListFaces(addFace, &fill);
+    return fillFontMenus(mainWindow);
+}
+
+int fillFontMenus(HWND mainWindow) {
+    Shell s;
+    if (!shellOf(mainWindow, &s) || !s.fontList)
+        return 0;
     LRESULT counted = SendMessage(s.fontList, LB_GETCOUNT, 0, 0);
     const int count = counted > 0 ? (int)counted : 0;
 

@@ -21,6 +21,11 @@ enum : UINT {
 // unchanged with no faces) and hands it to the glyph layer. Answers fontCount,
 // 0 when the window has no MainED or font list.
 int setupFontMenu(HWND mainWindow);
+// The second half of setupFontMenu: fontCount, both Font sub-menus and the
+// backup face from the font list as it stands. A face of 32 characters or
+// more (longer than a font name may be) gets no item; the items that are
+// listed are numbered 20481 + their position. Answers fontCount.
+int fillFontMenus(HWND mainWindow);
 
 // Copies the backup face (at most 31 characters and a terminator, 32 bytes)
 // into out; empty until setupFontMenu first found a face.

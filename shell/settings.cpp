@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,15 +30,19 @@ const char *iniName(HINSTANCE inst, char *buf, int size) {
     return buf;
 }
 
-// A key that is missing or holds no number answers def; GetPrivateProfileInt
-// cannot tell those apart from a stored value, so this reads the text.
+// A key that is missing or holds no number answers false; GetPrivateProfileInt
+// cannot tell those apart from a stored value, so this reads the text. Every
+// key holds a 16-bit number (written signed, read either way): one that does
+// not fit is out of range and answers false too, so the default stays; it is
+// never taken modulo 2^16 or 2^32.
 bool readInt(const char *key, const char *file, long *out) {
     char text[32];
     if (!GetPrivateProfileString(kSection, key, "", text, sizeof text, file))
         return false;
     char *end = nullptr;
+    errno = 0;
     long v = strtol(text, &end, 10);
-    if (end == text)
+    if (end == text || errno == ERANGE || v < -32768 || v > 65535)
         return false;
     *out = v;
     return true;

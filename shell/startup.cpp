@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "colour/palmenu.h"
 #include "colour/palpopup.h"
 #include "colour/splat.h"
 #include "core/fixedat.h"
@@ -18,7 +19,10 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "shell/about.h"
 #include "shell/cw.h"
+#include "shell/help.h"
+#include "shell/dlg_mgr.h"
 #include "shell/menus.h"
 #include "shell/settings.h"
 #include "type/glvbind.h"
@@ -245,6 +249,7 @@ int createMainED(HWND mainWindow, const CREATESTRUCT *cs) {
         rulerFontState = RULER_FONT_LOADED;
 
     snprintf(ed->openFilter, sizeof ed->openFilter, "*.%s", loadString(inst, 80).c_str());
+    ed->dialogProcInstance = MakeProcInstance((FARPROC)DialogsFunc, inst);
     ed->gridSpacing = 0.25;
     ed->rulerUnits = 1;
     ed->moveThreshold = 2;
@@ -252,7 +257,7 @@ int createMainED(HWND mainWindow, const CREATESTRUCT *cs) {
     ed->viewFlags = VIEW_TOOLBOX | VIEW_RULERS;
     readSettings(ed.get());
 
-    ed->docFlags &= (BYTE)~(DOC_HAS_FILE | DOC_CHANGED);
+    ed->docFlags &= (BYTE)~(DOC_HAS_FILE | DOC_CHANGED | DOC_NO_UNDO);
     ed->hElements = ed->hUndoElements = 0;
     ed->elementCount = ed->undoElementCount = 0;
     ed->defaultWeight = 400;
@@ -267,7 +272,7 @@ int createMainED(HWND mainWindow, const CREATESTRUCT *cs) {
     ed->defaultElementFlags = 0;
     ed->hPopupMods = LoadMenu(inst, "PopupMods");
     ed->hHelpCursor = LoadCursor(inst, "HelpCursor");
-    snprintf(ed->helpPath, sizeof ed->helpPath, "%scwhelp.hlp", cwProgramDir());
+    MakeHelpPathName(inst, ed->helpPath, sizeof ed->helpPath);
     snprintf(ed->paletteName, sizeof ed->paletteName, "%s", loadString(inst, 131).c_str());
 
     ed->mouseEventMsg = (WORD)RegisterWindowMessage(loadString(inst, 15).c_str());
@@ -292,6 +297,8 @@ void freeMainED(HWND mainWindow) {
             return;
         writeSettings(mainWindow, ed.get());
         destroyPalettePopup(mainWindow, ed.get());
+        FreeProcInstance(ed->dialogProcInstance);
+        ed->dialogProcInstance = nullptr;
         HWND order[8] = {ed->hwndDraw,        ed->hwndToolbox, ed->hwndRulerV,
                          ed->hwndRulerH,      ed->hwndRulerCorner, ed->hwndStatus,
                          ed->hwndFontList,    ed->hwndPoptools};
@@ -512,6 +519,7 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
         DestroyWindow(main);
         return 0;
     }
+    setupPaletteMenu(main);
 
     if (!loadCheckBitmaps(main, instance)) {
         DestroyWindow(main);
@@ -522,6 +530,7 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
         MainEDLock ed(main);
         ed->hAccel = *accel;
     }
+    makeColorItemsOwnerDrawn(main);
 
     if (rulerFontState != RULER_FONT_LOADED) {
         RECT client;
@@ -542,6 +551,13 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
     ShowWindow(main, showCommand);
     UpdateWindow(main);
     LoadString(instance, 181, memoryMessage, sizeof memoryMessage);
+    {
+        MainEDLock ed(main);
+        if (ed)
+            doAbout(main, ed.get(), 1);
+    }
+    if (!IsWindow(main))
+        return 0;  // the program was ended while the box showed
 
     if (viewFlags & VIEW_TOOLBOX) {
         ShowWindow(toolbox, SW_SHOW);
@@ -551,10 +567,13 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
     SetFocus(draw);
     statusMagnify(draw);
 
-    // The named file (workPath) is opened by the file manager once it reads
-    // documents; until then every start shows an untitled document.
-    (void)openFile;
-    showWindowTitle(main, instance, nullptr);
+    if (openFile) {
+        bdActionOpen(main);
+    } else {
+        if (commandLine && *commandLine)  // a name longer than any path: not dropped in silence
+            popMessage(main, 256, commandLine, 0, MB_ICONINFORMATION);
+        showWindowTitle(main, instance, nullptr);
+    }
     *mainWindow = main;
     return 1;
 }

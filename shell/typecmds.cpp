@@ -3,6 +3,7 @@
 #include "core/mained.h"
 #include "core/misc.h"
 #include "model/document.h"
+#include "shell/dlg_mgr.h"
 #include "type/attrs.h"
 #include "type/charrec.h"
 #include "type/text.h"
@@ -85,7 +86,11 @@ int doTypeStyle(HWND mainWindow, UINT command) {
 }
 
 int doTypeSizes(HWND mainWindow, UINT command) {
-    // 25358 "Other..." is the Font Size dialog.
+    if (command == 25358) {
+        // "Other...": the Font Size dialog applies the size itself.
+        MainEDLock ed(mainWindow);
+        return ed ? doDialog(command, mainWindow, ed.get()) : 0;
+    }
     if (command < 25345 || command > 25357)
         return 0;
     return underWait(mainWindow,

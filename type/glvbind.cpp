@@ -1,5 +1,6 @@
 #include "type/glvbind.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/gdi.h"
@@ -91,6 +92,7 @@ int GLVLoadFrom(const char *path) {
     }
     bindEntry(module, "GLVForceCreate", b.forceCreate);
     bindEntry(module, "GLVForceExactWidth", b.forceExactWidth);
+    bindEntry(module, "GLVFaceStandIn", b.faceStandIn);
     glvBinding = b;
     cwSetOutlineFontProvider(&outlineProvider);
     return 1;
@@ -142,4 +144,17 @@ int glvListFaces(GLVFaceProc proc, void *data) {
     if (!glvBinding.listFaces || !proc)
         return 0;
     return glvBinding.listFaces(proc, data);
+}
+
+int glvFaceStandIn(const char *face, int weight, int italic, char *out) {
+    if (!glvBinding.faceStandIn || !face || !out)
+        return 0;
+    char name[GLV_FACE_MAX] = {};
+    strncpy(name, face, GLV_FACE_MAX - 1);
+    char found[GLV_FACE_MAX] = {};
+    if (!glvBinding.faceStandIn(name, weight, italic, found))
+        return 0;
+    found[GLV_FACE_MAX - 1] = 0;
+    memcpy(out, found, GLV_FACE_MAX);
+    return 1;
 }

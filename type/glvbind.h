@@ -29,6 +29,7 @@ struct GLVBinding {
     GLVGetMetricsFn getMetrics;
     GLVGetAdvancesFn getAdvances;
     GLVListFacesFn listFaces;
+    GLVFaceStandInFn faceStandIn;          // optional, may stay 0
 };
 extern GLVBinding glvBinding;
 
@@ -74,3 +75,7 @@ void glvForceCreate(void);
 // Calls proc once per installed outline family (sorted, at most 31
 // characters each); answers the number given, 0 when not bound.
 int glvListFaces(GLVFaceProc proc, void *data);
+
+// The family name of the installed face that draws face (itself or its
+// stand-in) into out (32 bytes); 0 when none does or the manager cannot say.
+int glvFaceStandIn(const char *face, int weight, int italic, char *out);

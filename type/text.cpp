@@ -52,22 +52,20 @@ HWND clipboardOwner(HWND hwnd) {
     return ed ? ed->hwndMain : mainWindowOf(hwnd);
 }
 
-// Draws the character just placed at index without a repaint. The baseline
-// of the selection outline runs through the glyph's box: it is taken out
-// under the glyph first and put back afterwards, so that both stay exact
-// under inversion.
-void drawTypedChar(HWND hwnd, cwElement *element, int index, Fixed from, Fixed to) {
+// Draws the character just placed at index without a repaint. Selection
+// outlines run through the glyph's box: they come off first and go back
+// afterwards, so that both stay exact under inversion. The whole outlines,
+// not only the baseline segments under the new glyph: on a small or
+// crossing path a glyph also covers parts of the path far from its own
+// length range.
+void drawTypedChar(HWND hwnd, cwElement *element, int index, Fixed, Fixed) {
+    hideAllOutlines(hwnd);
     int saved = 0;
-    HDC hdc = getClippedWindowDC(hwnd, &saved);
-    if (!hdc)
-        return;
-    const bool outline = (element->flags & ELEMENT_OUTLINE_SHOWN) != 0;
-    if (outline)
-        showTempBaselineParts(hwnd, element, from, to, hdc);
-    drawChar(hwnd, element, index, hdc);
-    if (outline)
-        showTempBaselineParts(hwnd, element, from, to, hdc);
-    releaseClippedWindowDC(hwnd, hdc, saved);
+    if (HDC hdc = getClippedWindowDC(hwnd, &saved)) {
+        drawChar(hwnd, element, index, hdc);
+        releaseClippedWindowDC(hwnd, hdc, saved);
+    }
+    showAllOutlines(hwnd);
 }
 
 }  // namespace
@@ -268,6 +266,10 @@ int copyText(HWND hwnd, cwElement *element) {
 int pasteText(HWND hwnd, cwElement *element) {
     if (!element)
         return 0;
+    // No element holds more characters than its count can say, so no more
+    // than that is ever copied out of the clipboard, however long its text;
+    // the length limit usually stops the paste long before.
+    const int room = INT16_MAX - (hasText(element) ? element->charCount : 0);
     std::string bytes;
     if (!OpenClipboard(clipboardOwner(hwnd)))
         return 0;
@@ -275,7 +277,7 @@ int pasteText(HWND hwnd, cwElement *element) {
         const DWORD size = GlobalSize(h);
         BlockLock<BYTE> text(h);
         if (text)
-            for (DWORD i = 0; i < size && text[i]; ++i)
+            for (DWORD i = 0; i < size && text[i] && (int)bytes.size() < room; ++i)
                 if (text[i] >= 32)
                     bytes.push_back((char)text[i]);
     }

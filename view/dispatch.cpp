@@ -9,18 +9,11 @@
 #include "paths/line.h"
 #include "paths/oval.h"
 #include "platform/user.h"
+#include "type/caret.h"
+#include "type/text.h"
 #include "view/draw.h"
 #include "view/select.h"
 #include "view/toolbox.h"
-
-#if __has_include("type/caret.h")
-#include "type/caret.h"
-#define CW_HAVE_CARET 1
-#endif
-#if __has_include("type/text.h")
-#include "type/text.h"
-#define CW_HAVE_TEXT 1
-#endif
 
 namespace {
 
@@ -64,9 +57,7 @@ int toolPress(HWND hwnd, int tool, UINT keys, POINT at) {
     switch (tool) {
     case selectTool: return startSelection(hwnd, keys, at), 1;
     case textTool:
-#ifdef CW_HAVE_CARET
         startTextSelection(hwnd, keys, at);
-#endif
         return 1;
     case lineTool: return startLine(hwnd, keys, at);
     case rotateTool: return startRotation(hwnd, keys, at), 1;
@@ -85,9 +76,7 @@ void toolMove(HWND hwnd, int tool, UINT keys, POINT at) {
     switch (tool) {
     case selectTool: continueSelection(hwnd, at); break;
     case textTool:
-#ifdef CW_HAVE_CARET
         continueTextSelection(hwnd, at);
-#endif
         break;
     case lineTool: drawLine(hwnd, keys, at); break;
     case rotateTool: continueRotation(hwnd, keys, at); break;
@@ -102,9 +91,7 @@ void toolRelease(HWND hwnd, int tool, UINT keys, POINT at) {
     switch (tool) {
     case selectTool: endSelection(hwnd, at.x, at.y, 1); break;
     case textTool:
-#ifdef CW_HAVE_CARET
         endTextSelection(hwnd);
-#endif
         break;
     case lineTool: endLine(hwnd, keys, at); break;
     case zoomTool: scaleDocument(hwnd, keys, at); break;
@@ -130,9 +117,7 @@ void keyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
         return;
     }
     if (tool == textTool) {
-#ifdef CW_HAVE_CARET
         handleTextCursor(hwnd, (int)key);
-#endif
         return;
     }
     // Shift's constraint takes effect at once, without waiting for the mouse to move.
@@ -151,7 +136,6 @@ void keyUp(HWND hwnd, WPARAM key) {
 void typeCharacter(HWND hwnd, WPARAM code) {
     if (code < 32 || code > 255 || toolOf(hwnd) != textTool)
         return;
-#ifdef CW_HAVE_TEXT
     int count;
     {
         ElementsLock els(hwnd);
@@ -167,9 +151,6 @@ void typeCharacter(HWND hwnd, WPARAM code) {
         if (e && e->selected == 1)
             addText(hwnd, e, (int)code);
     }
-#else
-    (void)hwnd;
-#endif
 }
 
 }  // namespace
@@ -216,10 +197,8 @@ int dispatchDrawInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
         int tool = toolOf(hwnd);
         if (tool == selectTool)
             doubleClickSelect(hwnd, messagePoint(hwnd, lParam));
-#ifdef CW_HAVE_CARET
         else if (tool == textTool)
             doubleClickText(hwnd);
-#endif
         return 1;
     }
     case WM_KEYDOWN:
@@ -246,7 +225,6 @@ int dispatchDrawInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
         if (toolOf(hwnd) == zoomTool)
             wChangeCursor(hwnd, isZoomIn(hwnd) ? CURSOR_ZOOM_IN : CURSOR_ZOOM_OUT);
         return 1;
-#ifdef CW_HAVE_CARET
     case WM_TIMER:
         if (wParam == CARET_TIMER_ID) {
             changeCaret(hwnd, 1);
@@ -259,7 +237,6 @@ int dispatchDrawInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_KILLFOCUS:
         hideCaret(hwnd, 0, 1);
         return 1;
-#endif
     }
     return 0;
 }

@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/mained.h"
 #include "core/memory.h"
 #include "core/misc.h"
 #include "model/docview.h"
 #include "platform/gdi.h"
+#include "platform/help.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "view/dispatch.h"
@@ -17,6 +19,9 @@
 #include "view/toolbox.h"
 
 namespace {
+
+// The help page of the drawing window.
+enum : DWORD { DRAW_HELP_CONTEXT = 1100 };
 
 HGLOBAL drawBlock(HWND hwnd) { return hwnd && IsWindow(hwnd) ? (HGLOBAL)GetWindowWord(hwnd, 0) : 0; }
 
@@ -116,28 +121,20 @@ LRESULT DrawWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
         if (wParam == VK_F1) {
             if (GetKeyState(VK_SHIFT) < 0) {
-                HCURSOR help = 0;
-                {
-                    MainEDLock ed(hwnd);
-                    if (ed) {
-                        ed->helpMode = 1;
-                        help = ed->hHelpCursor;
-                    }
-                }
-                if (help)
-                    SetCursor(help);
+                startHelpMode(hwnd);
                 break;
             }
-            // F1 alone opens the help index once the help engine is there.
+            showHelpIndex(hwnd);
             return 0;
         }
         if (wParam == VK_ESCAPE && endHelpMode(hwnd))
             return 0;
         break;
     case WM_LBUTTONDOWN:
-        // The help engine shows context 1100 for the drawing window here.
-        if (endHelpMode(hwnd))
+        if (endHelpMode(hwnd)) {
+            showHelpContext(hwnd, DRAW_HELP_CONTEXT);
             return 0;
+        }
         break;
     case WM_RBUTTONUP: {
         int pressing = 0;
@@ -432,3 +429,40 @@ int endHelpMode(HWND hwnd) {
     SetCursor((HCURSOR)GetClassWord(hwnd, GCW_HCURSOR));
     return 1;
 }
+
+int startHelpMode(HWND hwnd) {
+    HCURSOR help = 0;
+    {
+        MainEDLock ed(hwnd);
+        if (!ed)
+            return 0;
+        ed->helpMode = 1;
+        help = ed->hHelpCursor;
+    }
+    if (help)
+        SetCursor(help);
+    return 1;
+}
+
+namespace {
+
+// The help window may show a message and run its own loop: the record is not
+// kept locked meanwhile.
+int askHelp(HWND hwnd, UINT command, DWORD context) {
+    std::string path;
+    HWND main = 0;
+    {
+        MainEDLock ed(hwnd);
+        if (!ed)
+            return 0;
+        path = ed->helpPath;
+        main = ed->hwndMain;
+    }
+    return WinHelp(main, path.c_str(), command, context);
+}
+
+}  // namespace
+
+int showHelpContext(HWND hwnd, DWORD context) { return askHelp(hwnd, HELP_CONTEXT, context); }
+
+int showHelpIndex(HWND hwnd) { return askHelp(hwnd, HELP_INDEX, 0); }

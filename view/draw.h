@@ -129,6 +129,12 @@ int showHelpCursor(HWND hwnd);
 // Ends help mode and puts back the window's class cursor: answers 1, or 0
 // (nothing done) when help mode was off.
 int endHelpMode(HWND hwnd);
+// Turns help mode on and shows the help cursor: answers 1, 0 without a record.
+int startHelpMode(HWND hwnd);
+// Opens the help window at a page (WinHelp HELP_CONTEXT on MainED helpPath)
+// or at the contents page (HELP_INDEX); the answers are WinHelp's.
+int showHelpContext(HWND hwnd, DWORD context);
+int showHelpIndex(HWND hwnd);
 
 // The right-button context menu of the drawing window, shown by the shell:
 // handler(drawWindow, x, y) with the release point in client pixels.

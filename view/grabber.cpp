@@ -171,6 +171,33 @@ int copyBkgdImage(HWND hwndMain) {
     return stored;
 }
 
+void cutOutClientArea(HWND hwndMain, int cut) {
+    HWND main = mainWindowOf(hwndMain);
+    if (!main)
+        return;
+    if (!cut) {
+        SetWindowRgn(main, 0, TRUE);
+        return;
+    }
+    // Window coordinates: the window rectangle's corner is (0, 0).
+    RECT window, client;
+    GetWindowRect(main, &window);
+    GetClientRect(main, &client);
+    POINT corner = {0, 0};
+    ClientToScreen(main, &corner);
+    const int x = corner.x - window.left, y = corner.y - window.top;
+    HRGN frame = CreateRectRgn(0, 0, window.right - window.left, window.bottom - window.top);
+    HRGN hole = CreateRectRgn(x, y, x + client.right, y + client.bottom);
+    if (frame && hole && CombineRgn(frame, frame, hole, RGN_DIFF) != ERROR) {
+        SetWindowRgn(main, frame, TRUE);
+        frame = 0;
+    }
+    if (frame)
+        DeleteObject(frame);
+    if (hole)
+        DeleteObject(hole);
+}
+
 void grabBackground(HWND hwndDraw) {
     copyBkgdImage(mainWindowOf(hwndDraw));
     if (hwndDraw)

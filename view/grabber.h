@@ -39,3 +39,8 @@ void paintBkgd(HWND hwndDraw, HDC hdc);
 // Deletes the picture (hbmSnapshot = 0) and invalidates the drawing window;
 // answers 1 when there was one. anyWindow is any window of the program.
 int clearSnapshot(HWND anyWindow);
+
+// Camera mode: cut (cut 1) the main window's client area out of the window,
+// so that the user sees and frames what lies beneath, or make the window
+// whole again (cut 0). Called again after the window changed size.
+void cutOutClientArea(HWND hwndMain, int cut);

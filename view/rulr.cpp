@@ -314,10 +314,13 @@ void pressRuler(HWND hwnd, LPARAM lp) {
             return;
         kind = d->kind;
     }
-    // In help mode the press asks for the ruler's help topic (contexts
-    // HELP_RULER_V, HELP_RULER_H, HELP_RULER_CORNER) and does nothing else.
-    if (endHelpMode(hwnd))
+    // In help mode the press asks for the ruler's help page and does nothing else.
+    if (endHelpMode(hwnd)) {
+        showHelpContext(hwnd, kind == RULER_CORNER       ? HELP_RULER_CORNER
+                              : kind == RULER_HORIZONTAL ? HELP_RULER_H
+                                                         : HELP_RULER_V);
         return;
+    }
     if (kind != RULER_CORNER)
         return;
     POINT p = cornerToDraw(hwnd, lp);

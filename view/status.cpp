@@ -184,8 +184,8 @@ LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         paintStatus(hwnd);
         return 0;
     case WM_LBUTTONDOWN:
-        // The help engine shows context STATUS_HELP_CONTEXT here.
-        endHelpMode(hwnd);
+        if (endHelpMode(hwnd))
+            showHelpContext(hwnd, STATUS_HELP_CONTEXT);
         return 0;
     case WM_SETCURSOR:
         if (showHelpCursor(hwnd))

@@ -6,25 +6,18 @@
 #include "model/textcalls.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
+#include "type/caret.h"
+#include "type/text.h"
 #include "view/draw.h"
+#include "view/grabber.h"
 #include "view/select.h"
 #include "view/status.h"
 #include "view/toolpops.h"
 
-#if __has_include("type/caret.h")
-#include "type/caret.h"
-#define CW_HAVE_CARET 1
-#endif
-#if __has_include("type/text.h")
-#include "type/text.h"
-#define CW_HAVE_TEXT 1
-#endif
-#if __has_include("view/grabber.h")
-#include "view/grabber.h"
-#define CW_HAVE_GRABBER 1
-#endif
-
 namespace {
+
+// The help page of the toolbox as a whole (its caption strip in help mode).
+enum : DWORD { TOOLBOX_HELP_CONTEXT = 1300 };
 
 // Messages and commands the toolbox reads that the window layer has no name for.
 enum : UINT { WM_CHILDACTIVATE_MSG = 0x0022 };
@@ -217,8 +210,17 @@ int toolState(HWND toolbox, ToolState *s) {
     return 1;
 }
 
-// Makes the hot cell the current tool: previousTool, outlines hidden, ready.
+// Makes the hot cell the current tool: outlines hidden, previousTool, ready.
+// The outlines come off while the old tool is still current: they are drawn
+// by inversion in that tool's style (the text tools show the baseline only),
+// and hiding them in the new tool's style would leave both on the screen.
 void takeHotTool(HWND toolbox) {
+    {
+        BlockLock<ToolboxData> d(toolboxBlock(toolbox));
+        if (!d || d->hotTool < 0)
+            return;
+    }
+    hideAllOutlines(drawWindowOf(toolbox));
     int tool;
     {
         BlockLock<ToolboxData> d(toolboxBlock(toolbox));
@@ -228,7 +230,6 @@ void takeHotTool(HWND toolbox) {
         d->currentTool = d->hotTool;
         tool = d->currentTool;
     }
-    hideAllOutlines(drawWindowOf(toolbox));
     readyToolAction(toolbox, tool);
 }
 
@@ -245,6 +246,31 @@ void setHot(HWND toolbox, int cell) {
         drawCell(toolbox, old, 0, 1);
     if (cell >= 0)
         drawCell(toolbox, cell, 1, 1);
+}
+
+// The help page of a cell: the path cell's by the path tool it shows, the
+// zoom cell's by its direction.
+DWORD toolHelpContext(HWND toolbox, int cell) {
+    ToolState s{};
+    if (!toolState(toolbox, &s))
+        return 0;
+    switch (cell) {
+    case selectTool: return 901;
+    case textTool: return 902;
+    case lineTool:
+        switch (s.pathTool) {
+        case freehandTool: return 904;
+        case ovalOutTool: return 905;
+        case ovalInTool: return 906;
+        default: return 903;
+        }
+    case zoomTool: return s.zoomDirection == ZOOM_OUT ? 908 : 907;
+    case cameraTool: return 909;
+    case rotateTool: return 910;
+    case kernInTool: return 911;
+    case kernOutTool: return 912;
+    default: return 0;
+    }
 }
 
 void releaseToolbox(HWND toolbox, POINT at) {
@@ -335,6 +361,8 @@ void holdForPopup(HWND toolbox) {
             d->pathTool = (int16_t)tools[answer];
     }
     drawCell(toolbox, s.hotTool, 0, 1);
+    // Hidden in the style of the tool that drew them (see takeHotTool).
+    hideAllOutlines(drawWindowOf(toolbox));
     int tool;
     {
         BlockLock<ToolboxData> d(toolboxBlock(toolbox));
@@ -344,7 +372,6 @@ void holdForPopup(HWND toolbox) {
         d->currentTool = d->hotTool = (int16_t)s.hotTool;
         tool = d->currentTool;
     }
-    hideAllOutlines(drawWindowOf(toolbox));
     drawCell(toolbox, tool, 1, 1);
     readyToolAction(toolbox, tool);
 }
@@ -365,8 +392,10 @@ void pressToolbox(HWND toolbox, POINT at) {
         }
     }
     // In help mode a press on a cell asks for the tool's help and nothing else.
-    if (wasHelp && toolCellAt(at) >= 0)
+    if (wasHelp && toolCellAt(at) >= 0) {
+        showHelpContext(toolbox, toolHelpContext(toolbox, toolCellAt(at)));
         return;
+    }
     if (!main) {
         BlockLock<ToolboxData> d(toolboxBlock(toolbox));
         if (!d)
@@ -445,11 +474,7 @@ void paintToolbox(HWND hwnd) {
 }
 
 void showTextCaret(HWND draw) {
-#ifdef CW_HAVE_CARET
     showCaret(draw, 1);
-#else
-    (void)draw;
-#endif
 }
 
 // Camera mode: the main window becomes an empty frame over the screen behind it.
@@ -478,7 +503,11 @@ void enterCameraMode(HWND toolbox, HWND draw) {
     wChangeCursor(draw, CURSOR_CAMERA);
     ShowWindow(draw, SW_HIDE);
     updateAllWindows(main);
+    cutOutClientArea(main, 1);
     ShowWindow(main, SW_SHOWNA);
+    // The cut-out area takes no input of its own: the press that takes the
+    // picture must still reach the main window.
+    SetCapture(main);
 }
 
 void cameraAction(HWND toolbox, HWND draw, int previous) {
@@ -539,6 +568,14 @@ LRESULT ToolWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
         if (showHelpCursor(hwnd))
             return TRUE;
+        break;
+    case WM_NCLBUTTONDOWN:
+        // In help mode the caption strip asks for the toolbox's own page
+        // instead of moving it.
+        if (wParam == HTCAPTION && endHelpMode(hwnd)) {
+            showHelpContext(hwnd, TOOLBOX_HELP_CONTEXT);
+            return 0;
+        }
         break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -624,12 +661,8 @@ void readyToolAction(HWND toolbox, int tool) {
             break;
         }
         deselectElementsExceptTop(draw);
-#ifdef CW_HAVE_TEXT
         setCursorMoved(draw);
-#endif
-#ifdef CW_HAVE_CARET
         moveCaret(draw);
-#endif
         showTextCaret(draw);
         if (draw)
             SetFocus(draw);
@@ -667,9 +700,7 @@ void readyToolAction(HWND toolbox, int tool) {
     case kernInTool:
     case kernOutTool:
         if (previous == textTool) {
-#ifdef CW_HAVE_TEXT
             kernSelectedText(draw, tool, 1);
-#endif
         }
         // The kerning cells act once per click and never stay current.
         wChangeTool(toolbox, previous == kernInTool || previous == kernOutTool ? selectTool
@@ -844,9 +875,10 @@ void snapPicture(HWND hwndMain) {
         rulers[2] = ed->hwndRulerCorner;
         flags = ed->viewFlags;
     }
-#ifdef CW_HAVE_GRABBER
+    if (GetCapture() == main)
+        ReleaseCapture();
     grabBackground(draw);
-#endif
+    cutOutClientArea(main, 0);
     wChangeTool(toolbox, selectTool);
     if (draw)
         ShowWindow(draw, SW_SHOW);

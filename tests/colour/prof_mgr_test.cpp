@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,15 +178,31 @@ TEST_F(PaletteFileTest, NameIsCutToTheCallersBuffer) {
     EXPECT_STREQ(large, "");
 }
 
-TEST_F(PaletteFileTest, NumbersPastTheFirstHundredTwentyEightAreNotReused) {
+// Only the first 128 numbers are read back: a palette past them would be
+// written but never offered, so a new one is refused while an old one can
+// still be replaced.
+TEST_F(PaletteFileTest, NoPalettePastTheFirstHundredTwentyEight) {
+    for (int listed : {128, 200}) {
+        std::string text = "[Palette Names]\n";
+        for (int i = 0; i < listed; i++)
+            text += std::to_string(i) + "=P" + std::to_string(i) + "\n";
+        writeRaw(text + "[P3]\nPalette Method=CMYK\n");
+        EXPECT_EQ(index().size(), (size_t)CW_PALETTE_INDEX_MAX);
+        int isNew = 1;
+        EXPECT_EQ(savePalette(nullptr, "Newest", table, &isNew), PALETTE_FULL) << listed;
+        EXPECT_EQ(isNew, 0);
+        EXPECT_EQ(putPalette(nullptr, "Newest", table), 0);
+        EXPECT_EQ(readRaw(), text + "[P3]\nPalette Method=CMYK\n") << "nothing written";
+        EXPECT_EQ(savePalette(nullptr, "p3", table, &isNew), PALETTE_SAVED);
+        EXPECT_EQ(isNew, 0);
+    }
     std::string text = "[Palette Names]\n";
-    for (int i = 0; i < 200; i++)
+    for (int i = 0; i < 128; i++)
         text += std::to_string(i) + "=P" + std::to_string(i) + "\n";
-    writeRaw(text);
-    EXPECT_EQ(index().size(), (size_t)CW_PALETTE_INDEX_MAX);
-    ASSERT_EQ(putPalette(nullptr, "Newest", table), 1);
-    EXPECT_EQ(nameOf(128), "P128");
-    EXPECT_EQ(nameOf(200), "Newest");
+    writeRaw(text + "[P3]\nPalette Method=CMYK\n");
+    ASSERT_TRUE(erasePalette(nullptr, "P3"));
+    EXPECT_EQ(putPalette(nullptr, "Newest", table), 1);
+    EXPECT_EQ(nameOf(3), "Newest");
 }
 
 TEST_F(PaletteFileTest, FullIndexRefusesANewPalette) {
@@ -217,13 +234,105 @@ TEST_F(PaletteFileTest, DamagedFileReadsSafely) {
     setEntry(4, 55, 55, 55, 55);
     ASSERT_TRUE(getPalette(nullptr, "Two", table));
     CWColorTable t = contents();
-    const int16_t expected[6][4] = {{100, 0, 50, 100}, {0, 0, 0, 0}, {0, 0, 0, 0},
-                                    {7, 8, 9, 10},     {0, 0, 0, 0}, {1, 2, 3, 100}};
+    // Entries 0 and 5 hold numbers past 16 bits: out of range, so white.
+    const int16_t expected[6][4] = {{0, 0, 0, 0},  {0, 0, 0, 0}, {0, 0, 0, 0},
+                                    {7, 8, 9, 10}, {0, 0, 0, 0}, {0, 0, 0, 0}};
     for (int i = 0; i < 6; i++)
         for (int j = 0; j < 4; j++)
             EXPECT_EQ(t.entry[i][j], expected[i][j]) << "entry " << i << " part " << j;
     for (int i = 6; i < 16; i++)
         EXPECT_EQ(t.entry[i][0] | t.entry[i][1] | t.entry[i][2] | t.entry[i][3], 0);
+}
+
+// A number that does not fit the 16-bit field of an entry is out of range:
+// the entry keeps the default (white) instead of a value held at the limit.
+// Numbers that fit are still held to 0..100.
+TEST_F(PaletteFileTest, NumbersPastTheirFieldKeepTheDefault) {
+    writeRaw("[Palette Names]\n0=Edge\n[Edge]\nPalette Method=CMYK\n"
+             "0=C.65536,Y.0,M.0,K.0\n"
+             "1=C.0,Y.4294967297,M.0,K.0\n"
+             "2=C.0,Y.0,M.-40000,K.0\n"
+             "3=C.32767,Y.-32768,M.101,K.100\n");
+    setEntry(0, 9, 9, 9, 9);
+    ASSERT_TRUE(getPalette(nullptr, "Edge", table));
+    CWColorTable t = contents();
+    const int16_t expected[4][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {100, 0, 100, 100}};
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            EXPECT_EQ(t.entry[i][j], expected[i][j]) << "entry " << i << " part " << j;
+}
+
+// Names the file cannot hold as a section and an index value: each is refused
+// before anything is written, so no retry eats a number or leaves an index
+// entry without its palette.
+class PaletteNameTest : public PaletteFileTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(PaletteNameTest, RefusedBeforeAnythingIsWritten) {
+    const char *name = GetParam();
+    EXPECT_FALSE(paletteNameAcceptable(name));
+    for (int retry = 0; retry < 3; retry++) {
+        int isNew = 1;
+        EXPECT_EQ(savePalette(nullptr, name, table, &isNew), PALETTE_BAD_NAME);
+        EXPECT_EQ(isNew, 0);
+        EXPECT_EQ(putPalette(nullptr, name, table), 0);
+    }
+    EXPECT_FALSE(cwFileExists(path.c_str())) << "the file was written";
+    EXPECT_TRUE(index().empty());
+    EXPECT_EQ(putPalette(nullptr, "Good", table), 1);
+    EXPECT_EQ(index(), std::vector<int>{0});
+    EXPECT_FALSE(erasePalette(nullptr, name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PaletteNameTest,
+                         ::testing::Values("a]b", "[Open", "Close]", "key=value", "semi;colon",
+                                           ";Comment", "\fFeed", "Tab\v", "Return\r", "new\nline",
+                                           "bell\a", "del\x7f", " lead", "trail ", "tab\tin"));
+
+TEST_F(PaletteFileTest, WordsOfOtherLettersAreAccepted) {
+    for (const char *good : {"Warm", "x", "Caf\xc3\xa9", "a-b_c.d(1)", "ThirtyOneCharactersLongNameXYZ1"}) {
+        EXPECT_TRUE(paletteNameAcceptable(good)) << good;
+        EXPECT_EQ(putPalette(nullptr, good, table), 1) << good;
+        EXPECT_TRUE(getPalette(nullptr, good, table)) << good;
+    }
+}
+
+// A palette is one rewrite of the file for its section and, for a new name,
+// one for its index entry; never one per key.
+TEST_F(PaletteFileTest, APaletteIsWrittenInOneReplacementOfTheFile) {
+    int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // Each rewrite renames a fresh file of its own name over the old one;
+    // those names differ, so the kernel never folds two events into one.
+    ASSERT_GE(inotify_add_watch(fd, cwSettingsDir(), IN_MOVED_FROM), 0);
+    auto replacements = [&] {
+        int count = 0;
+        alignas(struct inotify_event) char buf[8192];
+        for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+            for (char *at = buf; at < buf + n;) {
+                auto *ev = (struct inotify_event *)at;
+                count++;
+                at += sizeof *ev + ev->len;
+            }
+        return count;
+    };
+    ASSERT_EQ(putPalette(nullptr, "Once", table), 1);
+    EXPECT_EQ(replacements(), 2);
+    setEntry(5, 1, 2, 3, 4);
+    ASSERT_EQ(putPalette(nullptr, "Once", table), 0);
+    EXPECT_EQ(replacements(), 1);
+    close(fd);
+}
+
+// A failed write is told apart from a replaced palette, and leaves no index entry.
+TEST_F(PaletteFileTest, FailedWriteIsReported) {
+    // A folder under the file's name cannot be replaced by a file.
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    int isNew = 1;
+    EXPECT_EQ(savePalette(nullptr, "Lost", table, &isNew), PALETTE_WRITE_FAILED);
+    EXPECT_EQ(isNew, 0);
+    EXPECT_EQ(putPalette(nullptr, "Lost", table), 0);
+    rmdir(path.c_str());
+    EXPECT_TRUE(index().empty());
 }
 
 }  // namespace

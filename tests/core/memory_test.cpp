@@ -79,8 +79,12 @@ TEST_F(MemoryTest, FailedAllocationTellsTheUserOnceAndAnswersZero) {
         cwHookClearMessageBoxes();
         cwHookFailAllocation(1);
         EXPECT_EQ(a.allocate(100), 0u) << a.name;
+        // A second failure in the same operation is not told again.
+        EXPECT_EQ(a.allocate(100), 0u) << a.name;
         cwHookFailAllocation(0);
         expectOneOutOfMemoryBox();
+        // Memory found again ends the operation: the next failure is told.
+        floatfree(a.allocate(1));
     }
 }
 

@@ -121,6 +121,14 @@ more "$(awk -v b="$before" 'BEGIN { print b + 0.005 }')" "$undone" ||
   fail "undo left the stroke (before $before, drawn $drawn, after undo $undone)"
 
 xdotool key ctrl+x
+# The document has changed: the close question comes first, and No leaves without saving.
+for _ in $(seq 50); do
+  box=$(xdotool search --name '^Korvo Curvewise$' 2>/dev/null | head -1)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "closing a changed document asked nothing"
+xdotool windowactivate --sync "$box" 2>/dev/null; xdotool key --window "$box" n
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "Ctrl+X did not close the program"
 echo "e2e interact: ok"

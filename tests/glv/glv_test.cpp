@@ -4,6 +4,8 @@
 // manager is supposed to follow).
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BBOX_H
@@ -232,6 +234,30 @@ TEST_F(GLVTest, AvailabilityFollowsInstalledFamiliesAndStrongAliasesOnly) {
 TEST_F(GLVTest, AvailabilityAcceptsNullNameAndFlag) {
     EXPECT_EQ(0, glvBinding.fontAvailable(nullptr, 400, 0, 0, 0, nullptr));
     EXPECT_NE(0, glvBinding.fontAvailable("Times", 400, 0, 0, 0, nullptr));
+}
+
+TEST_F(GLVTest, EveryAvailableFaceNamesTheListedFamilyThatDrawsIt) {
+    std::vector<std::string> listed;
+    glvListFaces(
+        [](const char *family, void *data) {
+            static_cast<std::vector<std::string> *>(data)->push_back(family);
+            return 1;
+        },
+        &listed);
+    for (const AvailableCase &c : kAvailable) {
+        SCOPED_TRACE(c.name);
+        char out[GLV_FACE_MAX] = "untouched";
+        int found = glvFaceStandIn(c.face, c.weight, c.italic, out);
+        EXPECT_EQ(c.expected, found != 0 ? 1 : 0);
+        if (!found) {
+            EXPECT_STREQ("untouched", out);
+            continue;
+        }
+        bool inList = false;
+        for (const std::string &f : listed)
+            inList = inList || strcasecmp(f.c_str(), out) == 0;
+        EXPECT_TRUE(inList) << out << " is one of the listed families";
+    }
 }
 
 TEST_F(GLVTest, ListedFacesAreSortedUniqueAndAvailable) {

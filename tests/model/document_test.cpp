@@ -55,6 +55,33 @@ TEST_F(DocumentTest, UndoTwiceRestoresTheUndoneStateExactly) {
     EXPECT_TRUE(ed->docFlags & DOC_CHANGED);
 }
 
+// After a failed snapshot the change cannot be undone: Undo does nothing
+// (rather than bring in the copy that was never made and empty the document),
+// and the next snapshot that succeeds makes Undo available again.
+TEST_F(DocumentTest, UndoAfterAFailedSnapshotLeavesTheDocument) {
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(1, line(50, 50 + 40 * i, 250, 50 + 40 * i));
+    registerDocument(draw_);
+    cwHookFailAllocations(1, 3);
+    registerDocument(draw_);
+    cwHookFailAllocation(0);
+    {
+        MainEDLock ed(draw_);
+        EXPECT_TRUE(ed->docFlags & DOC_NO_UNDO);
+    }
+    undoDocument(draw_);
+    {
+        MainEDLock ed(draw_);
+        EXPECT_EQ(3, ed->elementCount) << "Undo emptied the document";
+        EXPECT_NE(0u, ed->hElements);
+    }
+    registerDocument(draw_);
+    MainEDLock ed(draw_);
+    EXPECT_FALSE(ed->docFlags & DOC_NO_UNDO);
+    EXPECT_EQ(3, ed->undoElementCount);
+    EXPECT_EQ(3, ed->elementCount);
+}
+
 TEST_F(DocumentTest, FailedSnapshotLeavesNoUndoCopyAndLetsTheChangeHappen) {
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(1, line(50, 50 + 40 * i, 250, 50 + 40 * i));

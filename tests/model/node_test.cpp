@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "paths/curve.h"
 #include "paths/measure.h"
 #include "tests/model/model_fixture.h"
 
@@ -372,7 +377,7 @@ TEST_F(NodeTest, ShowNodesDrawsSquaresAndHandlesAndInvertsBack) {
     EXPECT_EQ(0xFFFFFFu, at(drawn, node2.x + 1, node2.y + 1));  // unselected: white inside
     EXPECT_EQ(0u, at(drawn, node2.x + 3, node2.y));             // framed by the pen
     EXPECT_EQ(0u, at(drawn, handle.x + 1, handle.y + 1));       // outgoing handle selected
-    EXPECT_EQ(0x0000FFu, at(drawn, handle.x + 2, handle.y + 2));  // the handle pen frames it
+    EXPECT_EQ(0x007FFFu, at(drawn, handle.x + 2, handle.y + 2));  // the handle pen frames it
     EXPECT_NE(0u, at(drawn, handle.x + 3, handle.y + 3));         // 5 x 5 only
 
     // Under NOT-XOR a second drawing removes the first.
@@ -385,5 +390,56 @@ TEST_F(NodeTest, ShowNodesDrawsSquaresAndHandlesAndInvertsBack) {
     ReleaseDC(draw_, dc);
     EXPECT_EQ(drawn, pixels());
 }
+
+// Handles are drawn by inversion on whatever lies beneath: they must stand
+// out from it everywhere, also where a straight line's handles lie along
+// its own baseline.
+struct HandleGround {
+    const char *name;
+    COLORREF ground;
+    bool baselineUnder;  // the baseline, drawn by inversion, lies under the handle
+};
+
+void PrintTo(const HandleGround &g, std::ostream *os) { *os << g.name; }
+
+class HandleOnGround : public NodeTest, public ::testing::WithParamInterface<HandleGround> {};
+
+double luminance(uint32_t rgb) {
+    return 0.299 * ((rgb >> 16) & 0xFF) + 0.587 * ((rgb >> 8) & 0xFF) + 0.114 * (rgb & 0xFF);
+}
+
+TEST_P(HandleOnGround, HandleLineStandsOutFromTheCanvasAroundIt) {
+    const HandleGround &g = GetParam();
+    ASSERT_TRUE(create({{100, 200}, {400, 200}}, PATH_LINE));
+    setStates(0, {14, 0, 0, 0});
+    HDC dc = GetDC(draw_);
+    RECT all;
+    GetClientRect(draw_, &all);
+    HBRUSH b = CreateSolidBrush(g.ground);
+    FillRect(dc, &all, b);
+    DeleteObject(b);
+    int saved = SaveDC(dc);
+    SetROP2(dc, R2_NOTXORPEN);
+    if (g.baselineUnder)
+        with(0, [&](cwElement *e) { showCurve(draw_, e, PATH_BASE, dc, 0, 0); });
+    with(0, [&](cwElement *e) { showNodes(draw_, e, PATH_BASE, dc, 0, 0); });
+    RestoreDC(dc, saved);
+    ReleaseDC(draw_, dc);
+    // Halfway between node 0 and its outgoing handle, a third along the line.
+    ElementImage img = image(0);
+    const cwNode &n0 = img.paths[0][0];
+    POINT mid = pixelOf(dbl(n0.pt.x + n0.outVec.x / 2), dbl(n0.pt.y + n0.outVec.y / 2));
+    const uint32_t ground = ((g.ground & 0xFF) << 16) | (g.ground & 0xFF00) | ((g.ground >> 16) & 0xFF);
+    EXPECT_GE(std::abs(luminance(at(pixels(), mid.x, mid.y)) - luminance(ground)), 60.0)
+        << std::hex << at(pixels(), mid.x, mid.y) << " on " << ground;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grounds, HandleOnGround,
+    ::testing::Values(HandleGround{"White", RGB(255, 255, 255), false},
+                      HandleGround{"Black", RGB(0, 0, 0), false},
+                      HandleGround{"TracingGrey", RGB(128, 128, 128), false},
+                      HandleGround{"OnTheBaselineOverWhite", RGB(255, 255, 255), true}),
+    [](const ::testing::TestParamInfo<HandleGround> &i) { return std::string(i.param.name); });
 
 }  // namespace

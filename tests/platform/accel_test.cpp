@@ -1,6 +1,7 @@
 // Accelerators: a key with the right Shift / Ctrl / Alt state becomes the
 // table's WM_COMMAND, with 1 in the high word of lParam.
 #include "platform/resource.h"
+#include "resources/resources.h"
 #include "tests/platform/window_recorder.h"
 
 namespace {
@@ -104,5 +105,33 @@ TEST_F(AccelTest, OnlyKeyMessagesAreTranslated) {
     EXPECT_EQ(TranslateAccelerator(main, nullptr, &m), 0);
     EXPECT_EQ(LoadAccelerators(cwProgramInstance(), "Missing"), nullptr);
 }
+
+// The program's own table: Ctrl+Z and Ctrl+V beside the keys it always had.
+class ProgramKeysTest : public AccelTest, public ::testing::WithParamInterface<AccelCase> {
+protected:
+    void SetUp() override {
+        AccelTest::SetUp();
+        registerCurvewiseResources();
+        table = LoadAccelerators(cwProgramInstance(), "Curvewise");
+    }
+};
+
+TEST_P(ProgramKeysTest, KeySendsItsCommand) {
+    ASSERT_NE(table, nullptr);
+    const AccelCase &c = GetParam();
+    EXPECT_EQ(press(c.qtKey, c.mods, c.text), c.command);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ProgramKeysTest,
+    ::testing::Values(AccelCase{"ctrlZUndoes", Qt::Key_Z, Qt::ControlModifier, "\x1a", 8193},
+                      AccelCase{"altBackspaceStillUndoes", Qt::Key_Backspace, Qt::AltModifier, "\b", 8193},
+                      AccelCase{"ctrlVPastes", Qt::Key_V, Qt::ControlModifier, "\x16", 8197},
+                      AccelCase{"shiftInsertStillPastes", Qt::Key_Insert, Qt::ShiftModifier, "", 8197},
+                      AccelCase{"ctrlCStaysActualSize", Qt::Key_C, Qt::ControlModifier, "\x03", 12292},
+                      AccelCase{"ctrlXStaysExit", Qt::Key_X, Qt::ControlModifier, "\x18", 4105},
+                      AccelCase{"ctrlShiftZIsNothing", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a", 0},
+                      AccelCase{"plainZIsTyped", Qt::Key_Z, Qt::NoModifier, "z", 0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

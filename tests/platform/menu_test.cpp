@@ -2,6 +2,8 @@
 // from resources, and what the owner hears when the menu is used.
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QWidgetAction>
 
 #include <cstring>
 
@@ -194,6 +196,90 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
     QImage pic = q->actions()[0]->icon().pixmap(30, 12).toImage();
     ASSERT_FALSE(pic.isNull());
     EXPECT_EQ(pic.pixel(pic.width() / 2, pic.height() / 2) & 0xFFFFFF, 0x0000FFu);
+}
+
+// A menu with column breaks is laid out in columns; owner-drawn items are
+// drawn again with ODA_SELECT as the selection moves over them.
+TEST_F(MenuTest, ColumnBreaksGiveColumnsAndSelectionRedrawsOwnerDrawnItems) {
+    struct Draw {
+        UINT id, action, state;
+    };
+    static std::vector<Draw> draws;
+    draws.clear();
+    recorderReaction() = [](HWND, UINT msg, WPARAM, LPARAM l, LRESULT *r) {
+        if (msg == WM_MEASUREITEM) {
+            auto *mis = (MEASUREITEMSTRUCT *)l;
+            mis->itemWidth = 30;
+            mis->itemHeight = 12;
+            *r = TRUE;
+            return true;
+        }
+        if (msg == WM_DRAWITEM) {
+            auto *dis = (DRAWITEMSTRUCT *)l;
+            draws.push_back({dis->itemID, dis->itemAction, dis->itemState});
+            HBRUSH br = CreateSolidBrush(dis->itemData ? RGB(255, 0, 0) : RGB(0, 0, 255));
+            if (dis->itemAction == ODA_DRAWENTIRE)
+                FillRect(dis->hDC, &dis->rcItem, br);
+            DeleteObject(br);
+            *r = TRUE;
+            return true;
+        }
+        return false;
+    };
+    HMENU bar = CreateMenu(), colours = CreatePopupMenu(), words = CreatePopupMenu();
+    for (UINT i = 0; i < 4; i++)
+        AppendMenu(colours, MF_OWNERDRAW | (i == 2 ? MF_MENUBREAK : 0u), 300 + i,
+                   (const char *)(uintptr_t)(i >= 2));
+    AppendMenu(words, MF_STRING, 400, "One");
+    AppendMenu(words, MF_STRING | MF_MENUBARBREAK, 401, "Two");
+    AppendMenu(bar, MF_POPUP, (uintptr_t)colours, "&Colors");
+    AppendMenu(bar, MF_POPUP, (uintptr_t)words, "&Words");
+    SetMenu(main, bar);
+
+    QMenu *q = barOf(main)->actions()[0]->menu();
+    ASSERT_EQ(q->actions().size(), 1);
+    auto *grid = qobject_cast<QWidgetAction *>(q->actions()[0]);
+    ASSERT_NE(grid, nullptr);
+    QWidget *w = grid->defaultWidget();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->sizeHint(), QSize(60, 24)) << "two columns of two";
+    w->resize(w->sizeHint());
+    QImage pic = w->grab().toImage();
+    EXPECT_EQ(pic.pixel(15, 6) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(pic.pixel(15, 18) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(pic.pixel(45, 6) & 0xFFFFFF, 0xFF0000u) << "the second column";
+
+    QWidget *two = qobject_cast<QWidgetAction *>(barOf(main)->actions()[1]->menu()->actions()[0])
+                       ->defaultWidget();
+    EXPECT_GT(two->sizeHint().width(), 2 * two->sizeHint().height()) << "side by side";
+
+    draws.clear();
+    recorderLog().clear();
+    QMouseEvent over(QEvent::MouseMove, QPointF(45, 18), QPointF(45, 18), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &over);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].id, 303u);
+    EXPECT_EQ(draws[0].action, (UINT)ODA_SELECT);
+    EXPECT_EQ(draws[0].state & ODS_SELECTED, (UINT)ODS_SELECTED);
+    const Logged *sel = lastOf(main, WM_MENUSELECT);
+    ASSERT_NE(sel, nullptr);
+    EXPECT_EQ(sel->wParam, 303u);
+    QMouseEvent back(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &back);
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[1].id, 303u);
+    EXPECT_EQ(draws[1].state & ODS_SELECTED, 0u) << "the old one unselected first";
+    EXPECT_EQ(draws[2].id, 300u);
+
+    drainQueue();
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, main, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 300u);
 }
 
 TEST_F(MenuTest, DestroyingTheWindowDestroysItsMenu) {

@@ -146,6 +146,33 @@ TEST_F(WindowTest, OwnDCIsTheSameForGetDCAndBeginPaintAndKeepsItsState) {
     EndPaint(a, &ps);
 }
 
+TEST_F(WindowTest, FeedbackDrawnThroughGetDCDuringAPaintLeavesThePaintInsideItsRegion) {
+    // A paint that first takes inverted feedback (a caret) off through GetDC
+    // on its own DC, then fills: the fill stays in the update region.
+    HWND a = child("CWTestOwnDC", 0, 0, 0, 40, 30);
+    cwHookPump();
+    RECT r{10, 5, 20, 15};
+    InvalidateRect(a, &r, FALSE);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(a, &ps);
+    ASSERT_NE(dc, nullptr);
+    HDC feedback = GetDC(a);
+    ASSERT_EQ(feedback, dc);
+    RECT corner{0, 0, 4, 4};
+    FillRect(feedback, &corner, (HBRUSH)GetStockObject(GRAY_BRUSH));
+    ReleaseDC(a, feedback);
+    RECT all{0, 0, 40, 30};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    EndPaint(a, &ps);
+    int w, h;
+    std::vector<uint32_t> px = cwHookWindowPixels(a, &w, &h);
+    ASSERT_EQ(w, 40);
+    EXPECT_NE(px[1 * w + 1], 0xFFFFFFu) << "the feedback reached the whole client";
+    EXPECT_NE(px[1 * w + 1], 0x000000u) << "the paint's fill did not";
+    EXPECT_EQ(px[7 * w + 12], 0x000000u);
+    EXPECT_EQ(px[20 * w + 30], 0xFFFFFFu) << "outside the update region";
+}
+
 TEST_F(WindowTest, ResizingKeepsThePixelsAndInvalidatesOnlyTheNewPart) {
     HWND a = child("CWTestPlain", 0, 0, 0, 20, 20);
     cwHookPump();

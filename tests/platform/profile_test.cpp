@@ -349,3 +349,26 @@ TEST(SystemProfile, PrinterComesFromTheProvider) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProfileTest, SectionIsReplacedWholeOrNotAtAll) {
+    writeRaw("[A]\nx=1\n[Pal]\nold=1\nkept=2\n[B]\ny=2\n[pal]\nstale=3\n");
+    static const char kLines[] = "Method=CMYK\0" "0=C.1\0" "1= padded \0";
+    ASSERT_TRUE(WritePrivateProfileSection("PAL", kLines, name.c_str()));
+    EXPECT_EQ(list("Pal"), (std::vector<std::string>{"Method", "0", "1"}));
+    EXPECT_EQ(get("Pal", "1"), " padded ");
+    EXPECT_EQ(get("B", "y"), "2");
+    EXPECT_EQ(get("Pal", "stale"), "?") << "a second section of the name is gone";
+    std::string before = readRaw();
+    static const char kBadKey[] = "good=1\0" "[bad=2\0";
+    static const char kNoEquals[] = "good=1\0" "nothing\0";
+    EXPECT_FALSE(WritePrivateProfileSection("Pal", kBadKey, name.c_str()));
+    EXPECT_FALSE(WritePrivateProfileSection("Pal", kNoEquals, name.c_str()));
+    EXPECT_FALSE(WritePrivateProfileSection("Bad]", "k=v\0", name.c_str()));
+    EXPECT_EQ(readRaw(), before);
+    ASSERT_TRUE(WritePrivateProfileSection("New", "k=v\0", name.c_str()));
+    EXPECT_EQ(get("New", "k"), "v");
+}
+
+}  // namespace

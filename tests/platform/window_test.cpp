@@ -375,6 +375,22 @@ TEST_F(WindowTest, TakingAMouseMoveShowsTheClassCursorUnlessTheWindowSetsAnother
     EXPECT_EQ(GetCursor(), wait);
 }
 
+TEST_F(WindowTest, AChildShowsItsOwnClassCursorInsideAParentThatHasOne) {
+    // The parent's default handling sets its class cursor for its own client
+    // area only; over a child it leaves the choice to the child.
+    HWND a = child("CWTestPlain", 0, 0, 0, 50, 50);
+    HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW), cross = LoadCursor(nullptr, IDC_CROSS);
+    uintptr_t before = SetClassWord(main, GCW_HCURSOR, (uintptr_t)arrow);
+    uintptr_t childBefore = SetClassWord(a, GCW_HCURSOR, (uintptr_t)cross);
+    SetCursor(arrow);
+    EXPECT_TRUE(SendMessage(a, WM_SETCURSOR, (WPARAM)a, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(GetCursor(), cross) << "the child's class cursor";
+    EXPECT_TRUE(SendMessage(main, WM_SETCURSOR, (WPARAM)main, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(GetCursor(), arrow) << "the parent's own client area";
+    SetClassWord(main, GCW_HCURSOR, before);
+    SetClassWord(a, GCW_HCURSOR, childBefore);
+}
+
 TEST_F(WindowTest, EnableWindowAnswersThePreviousState) {
     HWND a = child("CWTestRecorder", 0, 0, 0, 50, 50);
     EXPECT_FALSE(EnableWindow(a, FALSE));

@@ -20,6 +20,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/resources.h"
+#include "shell/commands.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
 #include "type/attrs.h"
@@ -264,6 +265,21 @@ TEST_F(Menus, FontItemGivesTheSelectionItsFaceAndMovesTheCheckMark) {
         EXPECT_EQ(list[pick], f);
 }
 
+TEST_F(Menus, AFaceDrawnByAStandInChecksTheFamilyThatDrawsIt) {
+    // The default face "Times" is no installed family of its own name: the
+    // family the font manager draws it with carries the check mark.
+    char current[32];
+    getCurrentFont(draw_, current);
+    ASSERT_STREQ("Times", current);
+    char standIn[32] = {};
+    ASSERT_EQ(1, glvFaceStandIn("Times", 400, 0, standIn));
+    EXPECT_STRNE("Times", standIn) << "the machine maps Times to a family of another name";
+    std::vector<Item> items = open(fontMenu(), TYPE_FONT);
+    std::vector<UINT> marks = checks(items);
+    ASSERT_EQ(1u, marks.size()) << "one face is checked";
+    EXPECT_STRCASEEQ(standIn, find(items, marks[0])->text.c_str());
+}
+
 TEST_F(Menus, ViewCheckMarksFollowTheViewFlags) {
     struct Case {
         BYTE flags;
@@ -383,6 +399,41 @@ TEST_F(Menus, PopupMenuSubMenusOnlyWhileThePopupIsServed) {
     typeItems = open(popupType(), 1);
     EXPECT_FALSE(grey(typeItems, 25857)) << "the pop-up's Kerning is never greyed";
     setView(savedView_);
+}
+
+
+// A face name of 32 characters or more cannot be a font name: it gets no
+// item, and the items after it still give the faces they show.
+TEST_F(Menus, AFaceTooLongForTheMenuIsLeftOutAndLaterItemsKeepTheirFaces) {
+    HWND list;
+    {
+        MainEDLock ed(main_);
+        list = ed->hwndFontList;
+    }
+    const std::string longFace = "!" + std::string(39, 'A');  // sorts before every real face
+    ASSERT_LE(0, SendMessage(list, LB_ADDSTRING, 0, (LPARAM)longFace.c_str()));
+    fillFontMenus(main_);
+    std::vector<Item> items = open(fontMenu(), TYPE_FONT);
+    ASSERT_GE(items.size(), 2u);
+    for (size_t i = 0; i < items.size() && items[i].id != FONT_MORE_ITEM; ++i) {
+        EXPECT_EQ(FONT_ITEM_FIRST + (UINT)i, items[i].id) << items[i].text;
+        EXPECT_NE(longFace, items[i].text);
+    }
+    textElement("Ab");
+    command(items[1].id);
+    for (const std::string &f : selectionFaces())
+        EXPECT_EQ(items[1].text, f);
+}
+
+TEST_F(Menus, CopyWithTheTextToolAndNoElementSelectedAnswersOne) {
+    textElement("Ab");
+    {
+        ElementsLock lock(draw_);
+        for (int i = 0; i < lock.count(); ++i)
+            lock.at(i)->selected = 0;
+    }
+    ASSERT_EQ(textTool, nWhatTool(toolbox_));
+    EXPECT_EQ(1, doEdit(main_, 8195));
 }
 
 }  // namespace

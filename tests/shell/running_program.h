@@ -38,8 +38,15 @@ protected:
         status_ = ed->hwndStatus;
     }
     void TearDown() override {
-        if (main_ && IsWindow(main_))
+        if (main_ && IsWindow(main_)) {
+            // A test's document is not kept: closing must not stop at the save question.
+            {
+                MainEDLock ed(main_);
+                if (ed)
+                    ed->docFlags &= (BYTE)~DOC_CHANGED;
+            }
             SendMessage(main_, WM_CLOSE, 0, 0);
+        }
         cwHookPump();
         unregisterProgramClasses();
         cwHookRecordMessageBoxes(false);

@@ -73,6 +73,17 @@ const ReadCase kReadCases[] = {
     {"garbage values keep defaults",
      "[Defaults]\nfunits=abc\nfMagnification=\nmoveThreshold=-4\nfspacingint=-1\nfspacingfrac=0\n",
      VIEW_TOOLBOX | VIEW_RULERS, 2, 1, 0, 0.25},
+    // A number that does not fit its 16-bit field is out of range, never taken
+    // modulo: 4294967297 is not 1.
+    {"numbers past their field keep defaults",
+     "[Defaults]\nfspacingint=4294967297\nfGrid=4294967297\nfPalette=4294967296\n"
+     "fDraftMode=99999999999999999999\nmoveThreshold=4294967303\nfunits=4294967298\n"
+     "fMagnification=4294967295\n",
+     VIEW_TOOLBOX | VIEW_RULERS, 2, 1, 0, 0.25},
+    {"fraction past its field keeps its default", "[Defaults]\nfspacingint=1\nfspacingfrac=98304\n",
+     VIEW_TOOLBOX | VIEW_RULERS, 2, 1, 0, 1.25},
+    {"fraction read as sixteen unsigned bits", "[Defaults]\nfspacingint=0\nfspacingfrac=49152\n",
+     VIEW_TOOLBOX | VIEW_RULERS, 2, 1, 0, 0.75},
     {"binary bytes and overlong lines",
      "\x01\xff[Defaults\n[Defaults]\nfunits=3\x01\x02\n"
      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"

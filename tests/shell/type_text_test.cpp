@@ -3,6 +3,8 @@
 // and kerning by steps at different magnifications.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "model/docview.h"
@@ -201,6 +203,56 @@ TEST_F(DocumentText, PastingIntoTheLimitStopsWithOneMessage) {
     EXPECT_LT(pasted, 10);
     EXPECT_EQ(2 + pasted, (int)codes(e).size());
     EXPECT_EQ(1, limitBoxes());
+}
+
+// Resident memory of the process, in kB, from /proc/self/status; "VmHWM" is
+// the peak since the last reset (writing 5 to /proc/self/clear_refs).
+long residentKb(const char *field) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.compare(0, strlen(field), field) == 0)
+            return atol(line.c_str() + strlen(field) + 1);
+    return -1;
+}
+
+// A 10 MB paste keeps only what fits the 3600-point limit, and converting it
+// must not cost many times its size: the text is converted once, into the
+// block handed over, and only as much of it as could ever be set is copied.
+TEST_F(DocumentText, AHugePasteCostsLittleMoreThanItsText) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address checker keeps freed memory resident";
+#endif
+    const size_t size = 10u << 20;
+    {
+        std::string text(size, 'i');
+        for (size_t i = 79; i < size; i += 80)
+            text[i] = '\n';
+        HGLOBAL h = GlobalAlloc(GHND, (DWORD)size + 1);
+        memcpy(GlobalLock(h), text.c_str(), size + 1);
+        GlobalUnlock(h);
+        ASSERT_TRUE(OpenClipboard(main_));
+        EmptyClipboard();
+        ASSERT_NE(0u, SetClipboardData(CF_TEXT, h));
+        CloseClipboard();
+    }
+    int e = element("a");
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
+    }
+    const long before = residentKb("VmRSS:");
+    ASSERT_GT(before, 0);
+    cwHookClearMessageBoxes();
+    int pasted = 0;
+    with(e, [&](cwElement *el) { pasted = pasteText(draw_, el); });
+    const long peak = residentKb("VmHWM:");
+    EXPECT_GT(pasted, 100);
+    EXPECT_LT(pasted, 3000) << "the limit stops the paste";
+    EXPECT_EQ(1, limitBoxes());
+    RecordProperty("extra_kb", (int)(peak - before));
+    // The handed-over block (the text with its line ends) and little else.
+    EXPECT_LT(peak - before, 2 * (long)(size >> 10)) << "kB for a paste of " << (size >> 10) << " kB";
 }
 
 TEST_F(DocumentText, KerningBySteps) {

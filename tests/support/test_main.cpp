@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/hooks.h"
 #include "platform/user.h"
 
 namespace {
@@ -14,6 +15,13 @@ namespace {
 // one test closed must not hand its saved zoom or palettes to the next.
 class FreshSettings : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo &) override {
+        // The program's start-up about box (template 4) is clicked away at once,
+        // as a user may: a test that wants it sets its own hook.
+        cwHookOnDialogInit([](HWND dialog) {
+            if ((uintptr_t)cwHookDialogTemplate(dialog) == 4 && GetParent(dialog) &&
+                !IsWindowEnabled(GetParent(dialog)))
+                PostMessage(dialog, WM_LBUTTONDOWN, 0, 0);
+        });
         const char *dir = getenv("XDG_CONFIG_HOME");
         if (!dir)
             return;

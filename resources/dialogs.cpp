@@ -1,0 +1,8 @@
+#include "resources/dialogs.h"
+
+void registerCurvewiseDialogs(void) {
+    registerSmallDialogTemplates();
+    registerFileDialogTemplates();
+    registerPrintDialogTemplates();
+    registerPaletteDialogTemplates();
+}

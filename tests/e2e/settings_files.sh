@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The real program on a private X server with the settings files people keep:
+# a CURVWISE.INI that is a link into a dotfiles folder and holds a 10 MB line
+# and a section after it is written through the link at quit, every byte it
+# did not change kept; a second start without XDG_RUNTIME_DIR is still
+# refused; a read-only CURVWISE.INI is left exactly as it was.
+# Usage: settings_files.sh BIN_DIR SHOT_DIR
+set -u
+bin=$1
+shots=${2:-$bin/screenshots}
+mkdir -p "$shots"
+tmp=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
+export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/curvewise" "$tmp/dotfiles" && chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+for n in $(seq $((100 + RANDOM % 300)) 500); do
+  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { disp=$n; break; }
+done
+Xvfb :$disp -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+export DISPLAY=:$disp
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "no X server"
+
+wait_window() {  # name pattern, seconds
+  for _ in $(seq $(($2 * 10))); do
+    w=$(xdotool search --name "$1" 2>/dev/null | head -1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+start() {
+  "$bin/curvewise" &
+  pid=$!
+  win=$(wait_window '^Curvewise - Untitled$' 30) || fail "main window did not appear"
+  sleep 0.5
+}
+quit() {
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  xdotool key --window "$win" ctrl+x
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && fail "Ctrl+X did not close the program"
+}
+
+ini=$XDG_CONFIG_HOME/curvewise/CURVWISE.INI
+real=$tmp/dotfiles/curvwise.ini
+{
+  printf '[Defaults]\nfGrid=1\nfunits=3\n'
+  head -c $((10 << 20)) /dev/zero | tr '\0' 'x'
+  printf '\n[Later]\nkept=1\n'
+} >"$real"
+ln -s "$real" "$ini"
+size=$(stat -c %s "$real")
+
+start
+# A second copy that has no runtime folder meets the same lock.
+env -u XDG_RUNTIME_DIR "$bin/curvewise" &
+second=$!
+box=$(wait_window '^Korvo Curvewise$' 20) || fail "second copy without XDG_RUNTIME_DIR was not refused"
+xdotool key --window "$box" Return
+for _ in $(seq 100); do kill -0 $second 2>/dev/null || break; sleep 0.1; done
+kill -0 $second 2>/dev/null && fail "second copy did not end"
+quit
+
+[ -L "$ini" ] || fail "the link to the settings was replaced by a file"
+grep -q '^\[Later\]$' "$real" && grep -q '^kept=1$' "$real" || fail "the section after the long line was lost"
+grep -q '^funits=3$' "$real" || fail "units not kept"
+grep -q '^Toolboxx=' "$real" || fail "the settings were not written through the link"
+now=$(stat -c %s "$real")
+[ "$now" -gt "$size" ] && [ "$now" -lt $((size + 400)) ] || fail "file went from $size to $now bytes"
+
+# A read-only settings file stays exactly as it is.
+rm "$ini"
+printf '[Defaults]\nfGrid=1\n' >"$ini"
+chmod 0444 "$ini"
+cp -p "$ini" "$tmp/before.ini"
+start
+quit
+cmp -s "$ini" "$tmp/before.ini" || fail "the read-only settings file was changed"
+[ "$(stat -c %a "$ini")" = 444 ] || fail "the read-only settings file was replaced"
+echo "e2e settings files: ok"
