@@ -9,6 +9,7 @@
 #include "core/mained.h"
 #include "core/memory.h"
 #include "core/misc.h"
+#include "io/nativefmt.h"
 #include "io/savesel.h"
 #include "io/savewmf.h"
 #include "model/document.h"
@@ -17,24 +18,6 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 
-namespace {
-
-CWRecordsBefore recordsBefore = nullptr;
-CWRecordsAfter recordsAfter = nullptr;
-
-struct BeforeArgs {
-    HWND draw;
-};
-int writeBefore(HDC mf, const RECT &area, void *data) {
-    return recordsBefore(static_cast<BeforeArgs *>(data)->draw, mf, &area, 1);
-}
-
-}  // namespace
-
-void setClipboardRecordWriters(CWRecordsBefore before, CWRecordsAfter after) {
-    recordsBefore = before;
-    recordsAfter = after;
-}
 
 HGLOBAL makeClipboardPostScript(HWND mainWindow) {
     char temp[CW_PATH_MAX];
@@ -112,13 +95,12 @@ HGLOBAL doCopySave(HWND mainWindow, int pictureOnly) {
         popMessage(mainWindow, 560, nullptr, 0, MB_ICONEXCLAMATION);
         return 0;
     }
-    const bool records = !pictureOnly && recordsBefore && recordsAfter;
-    BeforeArgs args = {draw};
+    const bool records = !pictureOnly;
     // The drawing comes after the records and before their end record.
     HDC mf = CreateMetaFile(nullptr);
     int ok = mf != 0;
     if (ok && records)
-        ok = writeBefore(mf, area, &args);
+        ok = writeNativeRecords(draw, mf, &area, 1);
     HMETAFILE h = 0;
     if (mf) {
         SetMapMode(mf, MM_ANISOTROPIC);
@@ -129,7 +111,7 @@ HGLOBAL doCopySave(HWND mainWindow, int pictureOnly) {
             imageDocument(draw, mf, offset, 1, pictureOnly, 0);
         }
         if (ok && records)
-            ok = recordsAfter(mf);
+            ok = cwrecord::cwEnd(mf);
         h = CloseMetaFile(mf);
     }
     if (!ok || !h) {
@@ -176,4 +158,23 @@ int doClipboard(HWND mainWindow, int pictureOnly) {
         ok = SetClipboardData(CF_METAFILEPICT, picture) != 0 && ok;
     CloseClipboard();
     return ok && picture ? 1 : 0;
+}
+
+int pasteElements(HWND mainWindow) {
+    if (!OpenClipboard(mainWindow))
+        return 0;
+    int ok = 0;
+    HGLOBAL h = GetClipboardData(CF_METAFILEPICT);
+    const auto *pict = h ? static_cast<const METAFILEPICT *>(GlobalLock(h)) : nullptr;
+    if (pict && pict->hMF) {
+        HMETAFILE mf = pict->hMF;
+        GlobalUnlock(h);
+        ok = pasteToCurvewise(mainWindow, mf, 1);
+    } else {
+        if (pict)
+            GlobalUnlock(h);
+        popMessage(mainWindow, 400, nullptr, 0, MB_ICONEXCLAMATION);
+    }
+    CloseClipboard();
+    return ok;
 }

@@ -24,10 +24,7 @@ HGLOBAL doCopySave(HWND mainWindow, int pictureOnly);
 // elements).
 int doClipboard(HWND mainWindow, int pictureOnly);
 
-// Writers of the native records around the picture's drawing: before writes
-// the stream up to the last element (the area's top-left is the origin),
-// after its end record. Installed by the native format; without them the
-// picture carries no records.
-typedef int (*CWRecordsBefore)(HWND drawWindow, HDC dc, const RECT *area, int selectedOnly);
-typedef int (*CWRecordsAfter)(HDC dc);
-void setClipboardRecordWriters(CWRecordsBefore before, CWRecordsAfter after);
+// Paste of elements: the picture on the clipboard with native records
+// rebuilt into the document, moved into view (400 when the clipboard holds no
+// Curvewise objects). 1 when elements were added.
+int pasteElements(HWND mainWindow);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "core/mained.h"
+#include "io/nativefmt.h"
 #include "io/savesel.h"
 #include "io/savewmf.h"
 
@@ -40,6 +41,8 @@ int exportToPath(HWND mainWindow, const char *path) {
         return SaveSelectionAs_EPS(mainWindow, EPS_VECTRIX, 0);
     case EXPORT_WMF:
         return SaveSelectionAs_WMF(mainWindow);
+    case EXPORT_CWL:
+        return saveNativeDocument(mainWindow, path);
     default:
         return 0;
     }

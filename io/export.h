@@ -1,5 +1,5 @@
-// Export by a file's type word or name ending: the choice the Save As
-// dialog's types make, for the dialog, the command line and the tests.
+// Export by a file's name ending, as the Save As dialog's types choose: for
+// the command line and the tests.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -10,7 +10,6 @@ enum { EXPORT_NONE = 0, EXPORT_EPS, EXPORT_VX, EXPORT_WMF, EXPORT_CWL };
 // case); EXPORT_NONE for any other.
 int exportTypeOfPath(const char *path);
 
-// Writes the document to path as the type its ending names (the native
-// document only where the native writer is built in). 1 on success; on
-// failure the user has been told why.
+// Writes the document to path as the type its ending names. 1 on success;
+// on failure the user has been told why.
 int exportToPath(HWND mainWindow, const char *path);

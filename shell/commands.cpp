@@ -93,8 +93,7 @@ int doEdit(HWND mainWindow, UINT command) {
             onFirstSelected(w.draw, [&](cwElement *e) { return pasteText(w.draw, e); });
             done = 0;
         } else {
-            MessageBeep(0);
-            done = 0;
+            done = pasteElements(mainWindow);
         }
         break;
     case 8198:  // Clear

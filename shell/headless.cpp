@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include "core/mained.h"
 #include "io/export.h"
+#include "io/wd_open.h"
 #include "platform/hooks.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -16,7 +18,18 @@
 
 namespace {
 
-CWExportOpener opener = nullptr;
+// Reads the document as File > Open does.
+int openWithFileManager(HWND mainWindow, const char *path) {
+    {
+        MainEDLock ed(mainWindow);
+        if (!ed || strlen(path) >= sizeof ed->workPath)
+            return 0;
+        snprintf(ed->workPath, sizeof ed->workPath, "%s", path);
+    }
+    return bdActionOpen(mainWindow);
+}
+
+CWExportOpener opener = openWithFileManager;
 
 // The last message the program would have shown, on one line.
 std::string lastMessage() {

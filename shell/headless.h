@@ -14,7 +14,6 @@ int isHeadlessExport(int argc, char **argv);
 int runHeadlessExport(int argc, char **argv);
 
 // What the export uses to read DOCUMENT into the document of mainWindow: 1
-// when read. The file manager installs its reader here; until one is
-// installed no document can be read.
+// when read. File > Open's reader unless replaced (tests).
 typedef int (*CWExportOpener)(HWND mainWindow, const char *path);
 void setExportOpener(CWExportOpener opener);

@@ -3,15 +3,15 @@
 # baseline, "Copy me" is typed along it, the select tool picks the element,
 # Ctrl+Ins copies it, and a second client (xclip) finds the PostScript, the
 # PNG and the WMF of the picture on the clipboard; Ghostscript renders the
-# PostScript. Shift+Del then cuts the element away. Screenshots and the
-# rendered pictures are kept.
+# PostScript. Shift+Del then cuts the element away and Shift+Ins pastes it
+# back. Screenshots and the rendered pictures are kept.
 # Usage: output.sh BIN_DIR SHOT_DIR
 set -u
 bin=$1
 shots=${2:-$bin/screenshots}
 mkdir -p "$shots"
 tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null; [ -n "${CW_KEEP:-}" ] || rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
@@ -98,7 +98,28 @@ more 0.01 "$gone" || fail "the element is still there after Cut ($gone)"
 xclip -selection clipboard -o -t application/postscript | head -c 23 | grep -q '%!PS-Adobe' ||
   fail "Cut left no PostScript on the clipboard"
 
-xdotool key ctrl+x
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "Ctrl+X did not close the program"
+xclip -selection clipboard -o -t application/x-curvewise-metafilepict >"$tmp/native.bin" ||
+  fail "the clipboard offers no native picture"
+
+# 4. Shift+Ins pastes the element back.
+xdotool key shift+Insert
+sleep 1
+shot out-05-pasted
+back=$(dark out-05-pasted 1000 700 $((wx + 20)) $((wy + 60)))
+more "$back" 0.003 || fail "Paste brought nothing back ($back)"
+
+quit() {
+  xdotool key ctrl+x
+  # A changed document asks first; No leaves without saving.
+  for _ in $(seq 50); do
+    box=$(xdotool search --name '^Korvo Curvewise$' 2>/dev/null | head -1)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] && { xdotool windowactivate --sync "$box" 2>/dev/null; xdotool key --window "$box" n; }
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && fail "Ctrl+X did not close the program"
+}
+quit
+
 echo "e2e output: ok"

@@ -148,4 +148,44 @@ TEST_F(Clipboard, NothingSelectedKeepsWhatTheClipboardHeld) {
     CloseClipboard();
 }
 
+TEST_F(Clipboard, PasteRebuildsTheCopiedElementsExactly) {
+    sampleDocument();
+    setSelected(1, 1);
+    ASSERT_EQ(1, doClipboard(main_, 0));
+    std::vector<ElementImage> before = document();
+    ASSERT_EQ(1, pasteElements(main_));
+    EXPECT_TRUE(messages().empty());
+    ASSERT_EQ(3, count());
+    ElementImage copy = image(2), source = before[1];
+    EXPECT_EQ(source.record.charCount, copy.record.charCount);
+    EXPECT_EQ(source.record.pathKind, copy.record.pathKind);
+    EXPECT_EQ(source.record.elementFlags, copy.record.elementFlags);
+    // The same shape, moved as a whole.
+    const Fixed dx = copy.paths[0][0].pt.x - source.paths[0][0].pt.x;
+    const Fixed dy = copy.paths[0][0].pt.y - source.paths[0][0].pt.y;
+    for (int p = 0; p < 2; ++p)
+        for (size_t i = 0; i < source.paths[p].size(); ++i) {
+            EXPECT_NEAR(source.paths[p][i].pt.x + dx, copy.paths[p][i].pt.x, 2) << p << " " << i;
+            EXPECT_NEAR(source.paths[p][i].pt.y + dy, copy.paths[p][i].pt.y, 2) << p << " " << i;
+        }
+    std::string a, b;
+    with(1, [&](cwElement *e) {
+        BlockLock<cwChar> c(e->hChars);
+        for (int i = 0; i < e->charCount; ++i)
+            a += (char)c[i].code;
+    });
+    with(2, [&](cwElement *e) {
+        BlockLock<cwChar> c(e->hChars);
+        for (int i = 0; i < e->charCount; ++i)
+            b += (char)c[i].code;
+    });
+    EXPECT_EQ(a, b);
+
+    // A picture without native records pastes nothing and says so.
+    ASSERT_EQ(1, doClipboard(main_, 1));
+    EXPECT_EQ(0, pasteElements(main_));
+    EXPECT_EQ(std::vector<std::string>{"Only Curvewise objects can be pasted."}, messages());
+    EXPECT_EQ(3, count());
+}
+
 }  // namespace
