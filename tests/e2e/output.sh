@@ -4,14 +4,15 @@
 # Ctrl+Ins copies it, and a second client (xclip) finds the PostScript, the
 # PNG and the WMF of the picture on the clipboard; Ghostscript renders the
 # PostScript. Shift+Del then cuts the element away and Shift+Ins pastes it
-# back. Screenshots and the rendered pictures are kept.
+# back; a second copy of the program pastes the native records that xclip
+# serves. Screenshots and the rendered pictures are kept.
 # Usage: output.sh BIN_DIR SHOT_DIR
 set -u
 bin=$1
 shots=${2:-$bin/screenshots}
 mkdir -p "$shots"
 tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; [ -n "${CW_KEEP:-}" ] || rm -rf "$tmp"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
@@ -122,4 +123,31 @@ quit() {
 }
 quit
 
+# 5. A second copy of the program pastes what another client (xclip) now
+#    serves: the native records rebuild the element.
+xclip -selection clipboard -i -t application/x-curvewise-metafilepict "$tmp/native.bin" &
+sleep 0.5
+"$bin/curvewise" &
+pid=$!
+for _ in $(seq 300); do
+  win=$(xdotool search --name '^Curvewise - Untitled$' 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "the second copy did not appear"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$win")"
+wx=$X wy=$Y
+shot out-06-second
+empty=$(dark out-06-second 1000 700 $((wx + 60)) $((wy + 60)))
+click_cell 0
+xdotool mousemove $((wx + 600)) $((wy + 600)) click 1  # the drawing window takes the keys
+sleep 0.3
+xdotool key shift+Insert
+sleep 1.5
+shot out-07-second-pasted
+pasted=$(dark out-07-second-pasted 1000 700 $((wx + 60)) $((wy + 60)))
+more "$pasted" "$(awk -v e="$empty" 'BEGIN { print e + 0.003 }')" ||
+  fail "the second copy pasted nothing from xclip ($empty -> $pasted)"
+quit
 echo "e2e output: ok"
