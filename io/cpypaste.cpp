@@ -19,7 +19,7 @@
 #include "platform/user.h"
 
 
-HGLOBAL makeClipboardPostScript(HWND mainWindow) {
+HGLOBAL doEpsf(HWND mainWindow) {
     char temp[CW_PATH_MAX];
     if (!GetTempFileName("PS", temp, sizeof temp)) {
         popMessage(mainWindow, 288, nullptr, 0, MB_ICONEXCLAMATION);
@@ -141,7 +141,7 @@ HGLOBAL doCopySave(HWND mainWindow, int pictureOnly) {
 }
 
 int doClipboard(HWND mainWindow, int pictureOnly) {
-    HGLOBAL ps = makeClipboardPostScript(mainWindow);
+    HGLOBAL ps = doEpsf(mainWindow);
     if (!ps)
         return 0;
     HGLOBAL picture = doCopySave(mainWindow, pictureOnly);

@@ -10,7 +10,7 @@
 // ending in a zero byte), written through a unique temporary file that is
 // removed again. 0 with the user told (288 the file could not be made or read
 // back, 320 no memory, or what the export said).
-HGLOBAL makeClipboardPostScript(HWND mainWindow);
+HGLOBAL doEpsf(HWND mainWindow);
 
 // The selection as a clipboard picture in a new block holding a METAFILEPICT
 // (the block owns the metafile): with pictureOnly 0 the native records go
