@@ -1,10 +1,10 @@
 // Export, the work a user waits for after Save As: a document of 1000
-// characters (Times, 12 points) bent along a 20-node freehand path in top
-// tailoring, written as EPS with its TIFF preview, as the Vectrix-format EPS
+// characters (Times, 12 points) bent along four 20-node freehand paths in
+// top tailoring, written as EPS with its TIFF preview, as the Vectrix-format EPS
 // and as a placeable WMF. Beside them, in the same run, Ghostscript reads the
 // same EPS back and interprets it to a null device: what the file costs the
 // program that imports it. And the whole command-line export as a process
-// (start-up, export, exit) on a file the program wrote.
+// (start-up, open, export, exit) on a document the program saved.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -32,7 +32,7 @@
 
 namespace {
 
-enum { kChars = 1000, kNodes = 20, kSize = 12 };
+enum { kChars = 1000, kElements = 4, kPerElement = kChars / kElements, kNodes = 20, kSize = 12 };
 
 struct Program {
     HWND main = 0, draw = 0;
@@ -41,11 +41,12 @@ struct Program {
 
 Fixed fx(double v) { return (Fixed)(v * 65536.0); }
 
-HGLOBAL zigzag() {
+// A freehand zigzag across the canvas, the kth of four one above the other.
+HGLOBAL zigzag(int k) {
     HGLOBAL h = floatalloc(kNodes * sizeof(cwNode));
     BlockLock<cwNode> nodes(h);
     for (int i = 0; i < kNodes; ++i)
-        nodes[i].pt = FPOINT{fx(100 + 70 * i), fx((i & 1) ? 1400 : 150)};
+        nodes[i].pt = FPOINT{fx(100 + 70 * i), fx(150 + 320 * k + ((i & 1) ? 250 : 0))};
     createCurve(0, nodes.get(), kNodes, PATH_OPEN);
     return h;
 }
@@ -78,25 +79,28 @@ Program &program() {
         MainEDLock ed(p.main);
         p.draw = ed->hwndDraw;
     }
-    if (!createElement(p.draw, zigzag(), kNodes, PATH_OPEN))
-        return p;
+    // Four elements of 250 characters: each text within what one element holds.
     const char *text = "The quick brown fox jumps over the lazy dog. ";
-    ElementsLock els(p.draw);
-    cwElement *e = els.at(0);
-    e->selected = 0;
-    e->hChars = floatalloc(kChars * sizeof(cwChar));
-    e->charCount = kChars;
-    BlockLock<cwChar> chars(e->hChars);
-    for (int i = 0; i < kChars; ++i) {
-        cwChar &c = chars[i];
-        c.code = (BYTE)text[i % strlen(text)];
-        c.weight = 400;
-        c.faceAvailable = 1;
-        strcpy(c.faceName, "Times");
-        c.size = kSize;
-        c.color[3] = 100;
+    for (int k = 0; k < kElements; ++k) {
+        if (!createElement(p.draw, zigzag(k), kNodes, PATH_OPEN))
+            return p;
+        ElementsLock els(p.draw);
+        cwElement *e = els.at(k);
+        e->selected = 0;
+        e->hChars = floatalloc(kPerElement * sizeof(cwChar));
+        e->charCount = kPerElement;
+        BlockLock<cwChar> chars(e->hChars);
+        for (int i = 0; i < kPerElement; ++i) {
+            cwChar &c = chars[i];
+            c.code = (BYTE)text[i % strlen(text)];
+            c.weight = 400;
+            c.faceAvailable = 1;
+            strcpy(c.faceName, "Times");
+            c.size = kSize;
+            c.color[3] = 100;
+        }
+        e->flags |= ELEMENT_BOUNDS_STALE;
     }
-    e->flags |= ELEMENT_BOUNDS_STALE;
     return p;
 }
 
@@ -140,18 +144,23 @@ void BM_GhostscriptReadsTheEps(benchmark::State &state) {
 }
 BENCHMARK(BM_GhostscriptReadsTheEps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The command-line export as a whole process; it stops at the document it
-// cannot read while no reader is built in, so this measures start-up and
-// the refusal until then.
+// The command-line export as a whole process: start-up without a window,
+// the document the program saved read back, the EPS with its preview
+// written, exit.
 void BM_HeadlessExportProcess(benchmark::State &state) {
     Program &p = program();
     const std::string doc = p.dir + "/doc.cwl";
-    FILE *f = fopen(doc.c_str(), "wb");
-    if (f)
-        fclose(f);
+    if (!exportToPath(p.main, doc.c_str())) {
+        state.SkipWithError("the document could not be saved");
+        return;
+    }
     const std::string cmd = "./curvewise --export " + p.dir + "/cli.eps " + doc + " >/dev/null 2>&1";
     for (auto _ : state)
-        benchmark::DoNotOptimize(system(cmd.c_str()));
+        if (system(cmd.c_str()) != 0) {
+            state.SkipWithError("the command-line export failed");
+            return;
+        }
+    state.SetItemsProcessed(state.iterations() * kChars);
 }
 BENCHMARK(BM_HeadlessExportProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
