@@ -6,6 +6,8 @@
 #include "core/mained.h"
 #include "core/misc.h"
 #include "io/nativefmt.h"
+#include "io/savesel.h"
+#include "io/savewmf.h"
 #include "model/document.h"
 #include "model/docview.h"
 #include "model/textcalls.h"
@@ -341,11 +343,11 @@ int doFile(HWND mainWindow, UINT command) {
         return 1;
     }
     case 1027:
+        return SaveSelectionAs_EPS(mainWindow, EPS_WITH_PREVIEW, 0);
     case 1028:
+        return SaveSelectionAs_EPS(mainWindow, EPS_VECTRIX, 0);
     case 1029:
-        // The exports arrive with the output commands.
-        MessageBeep(0);
-        return 0;
+        return SaveSelectionAs_WMF(mainWindow);
     default: return 0;
     }
 }

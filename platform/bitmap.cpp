@@ -132,3 +132,35 @@ DWORD GetBitmapDimension(HBITMAP bm) {
     // no SetBitmapDimension here, so no bitmap carries a dimension
     return 0;
 }
+
+LONG GetBitmapBits(HBITMAP bm, LONG count, void *bits) {
+    CWBitmap *b = bitmapOf(bm);
+    if (!b || !bits || count <= 0)
+        return 0;
+    const int w = b->img.width(), h = b->img.height();
+    const size_t depth = b->mono ? 1 : 32;
+    const size_t stride = ((size_t)w * depth + 15) / 16 * 2;
+    auto *out = static_cast<uint8_t *>(bits);
+    size_t left = (size_t)count, written = 0;
+    for (int y = 0; y < h && left > 0; y++) {
+        const auto *in = reinterpret_cast<const uint32_t *>(b->img.constScanLine(y));
+        size_t n = stride < left ? stride : left;
+        memset(out + written, 0, n);
+        for (int x = 0; x < w; x++) {
+            uint32_t rgb = in[x] & 0xFFFFFF;
+            if (b->mono) {
+                size_t at = (size_t)x >> 3;
+                if (at < n && cwMonoOf(rgb))
+                    out[written + at] |= (uint8_t)(0x80 >> (x & 7));
+            } else if ((size_t)x * 4 + 3 < n) {
+                uint8_t *px = out + written + (size_t)x * 4;
+                px[0] = (uint8_t)rgb;
+                px[1] = (uint8_t)(rgb >> 8);
+                px[2] = (uint8_t)(rgb >> 16);
+            }
+        }
+        written += n;
+        left -= n;
+    }
+    return (LONG)written;
+}

@@ -265,6 +265,11 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int w, int h);
 // A bitmap of the program's resources, by name (platform/resource.h).
 HBITMAP LoadBitmap(HINSTANCE inst, const char *name);
 DWORD GetBitmapDimension(HBITMAP bm);
+// Copies up to count bytes of the bitmap's rows, top row first, each padded to
+// 16 bits: a monochrome bitmap one bit a pixel, most significant first, 1 for
+// white and 0 for black; a colour one 4 bytes a pixel (blue, green, red, 0).
+// Answers the bytes copied, 0 on failure.
+LONG GetBitmapBits(HBITMAP bm, LONG count, void *bits);
 
 // ---- palettes (the display is true colour: these keep their entries for the program) ----
 HPALETTE CreatePalette(const LOGPALETTE *lp);

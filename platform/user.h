@@ -156,14 +156,27 @@ UINT GetCaretBlinkTime(void);
 void WaitMessage(void);
 
 // ---- clipboard ----
-// The system clipboard, text only for now: CF_TEXT is 8-bit text
-// (Windows-1252, lines ending "\r\n") ending at a zero byte; other formats
-// are refused. One window at a time holds it open; EmptyClipboard and
-// SetClipboardData need it open. A block handed to SetClipboardData belongs to
-// the clipboard from then on (also when refused: it is freed). A block from
-// GetClipboardData belongs to the clipboard and stays valid until the
-// clipboard is closed or emptied; the caller only locks it.
-enum : UINT { CF_TEXT = 1 };
+// The system clipboard. CF_TEXT is 8-bit text (Windows-1252, lines ending
+// "\r\n") ending at a zero byte, offered as plain text. CF_METAFILEPICT is a
+// block holding a METAFILEPICT; the metafile goes with it, and other programs
+// are offered it as a placeable WMF ("image/x-wmf", "image/wmf") and as a PNG
+// at 96 pixels an inch, this program its bytes as they are. The registered
+// format "KORVO VX3" is PostScript text, offered also as "application/postscript".
+// Other formats are refused. Formats set between EmptyClipboard and the next
+// EmptyClipboard are offered together. One window at a time holds it open;
+// EmptyClipboard and SetClipboardData need it open. A block handed to
+// SetClipboardData belongs to the clipboard from then on (also when refused:
+// it is freed, with its metafile). A block from GetClipboardData belongs to
+// the clipboard and stays valid until the clipboard is closed or emptied; the
+// caller only locks it.
+enum : UINT { CF_TEXT = 1, CF_METAFILEPICT = 3 };
+struct CWMetaFile;
+struct METAFILEPICT {
+    LONG mm;    // mapping mode, MM_ANISOTROPIC for a picture that scales
+    LONG xExt;  // suggested size in hundredths of a millimetre, 0 for none
+    LONG yExt;
+    CWMetaFile *hMF;
+};
 BOOL OpenClipboard(HWND hwnd);
 BOOL CloseClipboard(void);
 BOOL EmptyClipboard(void);

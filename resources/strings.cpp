@@ -161,6 +161,7 @@ const Plain kGroups[] = {
     {848, "\"%s\" cannot be a palette name. A palette name is one word of at most 31 characters, without [ ] = or ;."},
     {864, "The palette \"%s\" could not be saved. Check that the disk has room and is not write protected."},
     {880, "No more palettes can be saved. Remove a palette you no longer use first."},
+    {896, "Cannot export \"%s\". There is nothing to export."},
 };
 
 // Pieces end after a blank where possible, so that joining them gives the text back.

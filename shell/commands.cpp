@@ -2,6 +2,7 @@
 
 #include "core/mained.h"
 #include "core/misc.h"
+#include "io/cpypaste.h"
 #include "model/docview.h"
 #include "model/document.h"
 #include "model/element.h"
@@ -78,10 +79,13 @@ int doEdit(HWND mainWindow, UINT command) {
             if (!found && command == 8195)
                 done = 1;
         } else {
-            // Elements travel through the clipboard as metafile pictures, which
-            // arrive with export; until then the command cannot be done.
-            MessageBeep(0);
-            done = 0;
+            // The selected elements as PostScript and as a picture; Cut takes
+            // them away only when both reached the clipboard.
+            done = getDocumentSelect(w.draw) && doClipboard(mainWindow, 0);
+            if (done && command == 8194)
+                deleteSelectedElements(w.draw);
+            if (!done)
+                MessageBeep(0);
         }
         break;
     case 8197:  // Paste
@@ -89,8 +93,7 @@ int doEdit(HWND mainWindow, UINT command) {
             onFirstSelected(w.draw, [&](cwElement *e) { return pasteText(w.draw, e); });
             done = 0;
         } else {
-            MessageBeep(0);
-            done = 0;
+            done = pasteElements(mainWindow);
         }
         break;
     case 8198:  // Clear

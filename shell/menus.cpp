@@ -177,8 +177,9 @@ void topMenuRules(const Shell &s, HMENU menu, int which) {
         enable(menu, 8194, textTyping || elements);
         enable(menu, 8195, textTyping || elements);
         enable(menu, 8198, textTyping || elements);
-        // Pictures cannot be on the clipboard yet; text can.
-        bool paste = tool == textTool && IsClipboardFormatAvailable(CF_TEXT);
+        // Text pastes into text, pictures (elements) anywhere else.
+        bool paste = tool == textTool ? IsClipboardFormatAvailable(CF_TEXT) != 0
+                                      : IsClipboardFormatAvailable(CF_METAFILEPICT) != 0;
         enable(menu, 8197, paste);
         enable(menu, 8199, tool == selectTool || tool == rotateTool ||
                                (tool == textTool && selection));

@@ -552,8 +552,10 @@ int startupCurvewise(HINSTANCE previousInstance, HINSTANCE instance, HACCEL *acc
     UpdateWindow(main);
     LoadString(instance, 181, memoryMessage, sizeof memoryMessage);
     {
+        // A start-up that shows no window (the command-line export) shows no
+        // about box either.
         MainEDLock ed(main);
-        if (ed)
+        if (ed && showCommand != SW_HIDE)
             doAbout(main, ed.get(), 1);
     }
     if (!IsWindow(main))

@@ -97,9 +97,7 @@ void setEmptyCache(cwChar *c) {
 // thousandths of an inch with colour, else in points.
 void imagePlacedOutline(FPOINT ref, int thousandths) {
     cwSegment *s = outlineSegments();
-    int n = outlineSegmentCount();
-    if (n > MAX_OUTLINE_SEGMENTS)
-        n = MAX_OUTLINE_SEGMENTS;
+    const int n = outlineStoredCount();
     auto move = [&](Fixed base, Fixed &v) {
         int64_t x = (int64_t)base + v;
         if (thousandths) {
@@ -387,7 +385,7 @@ void imageChar(HWND hwnd, cwElement *element, int index, HDC hdc, POINT offset, 
     } else {
         oldBrush = SelectObject(hdc, GetStockObject(BLACK_BRUSH));
     }
-    if (result == OUTLINE_USABLE) {
+    if (outlineWhole(result)) {
         cwWarpPaths paths;
         setupWarpPaths(element, base.get(), top.get(), &paths);
         FPOINT ref;

@@ -14,8 +14,11 @@
 
 namespace {
 
-cwSegment segments[MAX_OUTLINE_SEGMENTS];
-int segmentCount = 0;
+// Room for the usual glyph from the start; a more complex one grows it, so
+// that printing and export can still write it (the screen shows it blank).
+std::vector<cwSegment> segments(MAX_OUTLINE_SEGMENTS);
+int segmentCount = 0;   // segments delivered for the current outline
+int storedSegments = 0; // of which in the buffer (fewer only when memory ran out)
 FPOINT contourStart = {0, 0};
 FPOINT currentPoint = {0, 0};
 
@@ -43,7 +46,7 @@ inline FPOINT scale(Fixed k, FPOINT v) { return FPOINT{fixmul(k, v.x), fixmul(k,
 
 FPOINT toFPoint(GLVPoint p) { return FPOINT{p.x, p.y}; }
 
-int storedCount() { return segmentCount < MAX_OUTLINE_SEGMENTS ? segmentCount : MAX_OUTLINE_SEGMENTS; }
+int storedCount() { return storedSegments; }
 
 // The box of the recorded glyph: only p1 of a move, nothing of a close.
 struct GlyphBox {
@@ -179,13 +182,23 @@ void placeRigid(const cwWarpPaths *paths, Fixed s0, FPOINT *ref, bool skew) {
 
 // ---- the segment buffer ----
 
-cwSegment *outlineSegments(void) { return segments; }
+cwSegment *outlineSegments(void) { return segments.data(); }
 int outlineSegmentCount(void) { return segmentCount; }
-void clearOutlineSegments(void) { segmentCount = 0; }
+int outlineStoredCount(void) { return storedSegments; }
+void clearOutlineSegments(void) { segmentCount = storedSegments = 0; }
 
 void recordSegment(int type, FPOINT p1, FPOINT p2, FPOINT p3) {
-    if (segmentCount < MAX_OUTLINE_SEGMENTS)
-        segments[segmentCount] = cwSegment{(int16_t)type, p1, p2, p3};
+    // Only a complete prefix is kept: once one segment is lost, none after it is stored.
+    if (storedSegments == segmentCount) {
+        if ((size_t)storedSegments == segments.size()) {
+            try {
+                segments.resize(segments.size() * 2);
+            } catch (...) {
+            }
+        }
+        if ((size_t)storedSegments < segments.size())
+            segments[(size_t)storedSegments++] = cwSegment{(int16_t)type, p1, p2, p3};
+    }
     if (segmentCount < 0x7FFFFFFF)
         ++segmentCount;
 }
@@ -289,6 +302,11 @@ int getCharOutline(HDC hdc, const cwChar *ch, int draft) {
     if (result == OUTLINE_USABLE && segmentCount > MAX_OUTLINE_SEGMENTS)
         result = OUTLINE_TOO_COMPLEX;
     return result;
+}
+
+int outlineWhole(int result) {
+    return (result == OUTLINE_USABLE || result == OUTLINE_TOO_COMPLEX) &&
+           storedSegments == segmentCount;
 }
 
 // ---- placement ----

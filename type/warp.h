@@ -34,14 +34,19 @@ struct cwSegment {
 };
 
 // ---- the segment buffer ----
-// The buffer holds at most MAX_OUTLINE_SEGMENTS segments; the counter keeps
-// counting past that, so a counter above the limit after an outline means
-// the glyph was too complex. Both are program-wide: one outline is recorded,
-// placed and flattened before the next is asked for.
+// The buffer grows to hold every segment of an outline; a counter above
+// MAX_OUTLINE_SEGMENTS after an outline means the glyph is too complex for
+// the screen's cache (it shows blank there), while printing and export still
+// write it whole. Both are program-wide: one outline is recorded, placed and
+// flattened before the next is asked for.
 cwSegment *outlineSegments(void);
+// Segments delivered for the current outline.
 int outlineSegmentCount(void);
+// Segments held in the buffer: the count, or fewer when memory ran out while
+// growing it (the outline is then incomplete).
+int outlineStoredCount(void);
 void clearOutlineSegments(void);
-// Stores the segment while the counter is below the limit; counts it always.
+// Stores the segment (growing the buffer as needed); counts it always.
 void recordSegment(int type, FPOINT p1, FPOINT p2, FPOINT p3);
 
 // ---- the callbacks (GLVGetOutline) ----
@@ -81,6 +86,10 @@ enum {
 // request and taken out again. With draft the box of the character's advance
 // is recorded instead (draftBox). Answers one of the results above.
 int getCharOutline(HDC hdc, const cwChar *ch, int draft);
+// Non-zero when result (of getCharOutline) left a whole outline in the
+// buffer, however many segments it has: what imaging, printing and export
+// draw. A glyph too complex for the screen's cache counts.
+int outlineWhole(int result);
 
 // Records the draft box of ch from the text metrics of the font selected in
 // hdc (em height size units): from x = 1 to the advance less 1 point, from the

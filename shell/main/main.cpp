@@ -8,8 +8,11 @@
 #include "resources/resources.h"
 #include "shell/cmdline.h"
 #include "shell/cw.h"
+#include "shell/headless.h"
 
 int main(int argc, char **argv) {
+    if (isHeadlessExport(argc, argv))
+        return runHeadlessExport(argc, argv);
     // --help and --version answer before any window or lock exists.
     CWCommandLine cl = parseCommandLine(argc, argv);
     if (cl.action == CW_CMD_EXIT_OK) {

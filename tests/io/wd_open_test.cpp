@@ -189,16 +189,19 @@ TEST_F(FileCommands, TheTypeListDecidesTheFormat) {
     ASSERT_TRUE(mf);
     EXPECT_EQ(cwCountNativeElements(mf), 2);
     DeleteMetaFile(mf);
-    // an export leaves the document's name and title alone; until the exports
-    // exist the choice only beeps
+    // an export writes its format and leaves the document's name and title alone
     choices = {{dir_ + "/report", "EPS"}};
     command(CMD_SAVEAS);
     EXPECT_EQ(docPath(), dir_ + "/report.txt");
     EXPECT_EQ(title(), "Curvewise - report.txt");
-    EXPECT_EQ(cwHookBeeps().size(), 1u);
+    const auto eps = readFile(dir_ + "/report");
+    ASSERT_GT(eps.size(), 30u);
+    EXPECT_EQ(0xC5, eps[0]);
+    EXPECT_EQ(0xC6, eps[3]);
+    EXPECT_EQ(cwHookBeeps().size(), 0u);
     choices = {{dir_ + "/report", "XYZ"}};
     command(CMD_SAVEAS);
-    EXPECT_EQ(cwHookBeeps().size(), 2u);
+    EXPECT_EQ(cwHookBeeps().size(), 1u);
 }
 
 struct Answer {

@@ -41,12 +41,14 @@ TEST(OutlineRecording, LinesCarryTheirQuarterPointsAndCloseDrawsTheClosingLine) 
     removeCharRoutines();
 }
 
-TEST(OutlineRecording, TheCounterRunsPastTheBufferWithoutWritingBeyondIt) {
+TEST(OutlineRecording, TheBufferGrowsPastTheScreenLimitAndKeepsEverySegment) {
     clearOutlineSegments();
     for (int i = 0; i < MAX_OUTLINE_SEGMENTS + 20; ++i)
         recordSegment(SEG_LINE, FPOINT{i, 0}, FPOINT{i, 0}, FPOINT{i, 0});
     EXPECT_EQ(MAX_OUTLINE_SEGMENTS + 20, outlineSegmentCount());
+    EXPECT_EQ(MAX_OUTLINE_SEGMENTS + 20, outlineStoredCount());
     EXPECT_EQ(MAX_OUTLINE_SEGMENTS - 1, outlineSegments()[MAX_OUTLINE_SEGMENTS - 1].p1.x);
+    EXPECT_EQ(MAX_OUTLINE_SEGMENTS + 19, outlineSegments()[MAX_OUTLINE_SEGMENTS + 19].p1.x);
     clearOutlineSegments();
     EXPECT_EQ(0, outlineSegmentCount());
 }
