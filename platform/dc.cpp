@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "platform/gdi_internal.h"
+#include "platform/metafile.h"
 #include "platform/user.h"
 
 namespace {
@@ -259,6 +260,7 @@ BOOL DeleteDC(HDC dc) {
     if (!d)
         return FALSE;
     liveDCs().erase(d);
+    cwMetaDCDeleted(d);
     delete d;  // lets go of the selected objects, freeing those deleted meanwhile
     return TRUE;
 }
@@ -267,6 +269,7 @@ int SaveDC(HDC dc) {
     CWDC *d = cwDCOf(dc);
     if (!d)
         return 0;
+    cwMetaRecord(dc, META_SAVEDC, {});
     d->saved.push_back(d->s);
     return (int)d->saved.size();
 }
@@ -275,6 +278,7 @@ BOOL RestoreDC(HDC dc, int saved) {
     CWDC *d = cwDCOf(dc);
     if (!d || saved == 0)
         return FALSE;
+    cwMetaRecord(dc, META_RESTOREDC, {saved});
     int k = (int)d->saved.size();
     int level = saved > 0 ? saved : k + 1 + saved;
     if (level < 1 || level > k)
@@ -287,6 +291,7 @@ BOOL RestoreDC(HDC dc, int saved) {
 // ---- modes ----
 
 int SetROP2(HDC dc, int rop) {
+    cwMetaRecord(dc, META_SETROP2, {rop});
     return swapMode(dc, &CWDCState::rop2, rop, rop >= R2_BLACK && rop <= R2_WHITE);
 }
 
@@ -296,6 +301,7 @@ int GetROP2(HDC dc) {
 }
 
 int SetPolyFillMode(HDC dc, int mode) {
+    cwMetaRecord(dc, META_SETPOLYFILLMODE, {mode});
     return swapMode(dc, &CWDCState::fillMode, mode, mode == ALTERNATE || mode == WINDING);
 }
 
@@ -305,10 +311,12 @@ int GetPolyFillMode(HDC dc) {
 }
 
 int SetBkMode(HDC dc, int mode) {
+    cwMetaRecord(dc, META_SETBKMODE, {mode});
     return swapMode(dc, &CWDCState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE);
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF c) {
+    cwMetaRecord(dc, META_SETBKCOLOR, {(int)(c & 0xFFFF), (int)(c >> 16)});
     CWDC *d = cwDCOf(dc);
     if (!d)
         return 0xFFFFFFFFu;
@@ -318,6 +326,7 @@ COLORREF SetBkColor(HDC dc, COLORREF c) {
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF c) {
+    cwMetaRecord(dc, META_SETTEXTCOLOR, {(int)(c & 0xFFFF), (int)(c >> 16)});
     CWDC *d = cwDCOf(dc);
     if (!d)
         return 0xFFFFFFFFu;
@@ -327,6 +336,7 @@ COLORREF SetTextColor(HDC dc, COLORREF c) {
 }
 
 UINT SetTextAlign(HDC dc, UINT align) {
+    cwMetaRecord(dc, META_SETTEXTALIGN, {(int)align});
     CWDC *d = cwDCOf(dc);
     if (!d)
         return 0xFFFFFFFFu;
@@ -336,10 +346,12 @@ UINT SetTextAlign(HDC dc, UINT align) {
 }
 
 int SetStretchBltMode(HDC dc, int mode) {
+    cwMetaRecord(dc, META_SETSTRETCHBLTMODE, {mode});
     return swapMode(dc, &CWDCState::stretchMode, mode, mode >= BLACKONWHITE && mode <= 4);
 }
 
 int SetMapMode(HDC dc, int mode) {
+    cwMetaRecord(dc, META_SETMAPMODE, {mode});
     CWDC *d = cwDCOf(dc);
     if (!d || mode < MM_TEXT || mode > MM_ANISOTROPIC)
         return 0;
@@ -362,18 +374,22 @@ int GetMapMode(HDC dc) {
 }
 
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT *old) {
+    cwMetaRecord(dc, META_SETWINDOWORG, {y, x});
     return setOrigin(dc, &CWDCState::wOrg, x, y, old);
 }
 
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT *old) {
+    cwMetaRecord(dc, META_SETVIEWPORTORG, {y, x});
     return setOrigin(dc, &CWDCState::vOrg, x, y, old);
 }
 
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE *old) {
+    cwMetaRecord(dc, META_SETWINDOWEXT, {y, x});
     return setExtent(dc, &CWDCState::wExt, x, y, old);
 }
 
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE *old) {
+    cwMetaRecord(dc, META_SETVIEWPORTEXT, {y, x});
     return setExtent(dc, &CWDCState::vExt, x, y, old);
 }
 
@@ -432,6 +448,7 @@ int SelectClipRgn(HDC dc, HRGN rgn) {
 }
 
 int IntersectClipRect(HDC dc, int l, int t, int r, int b) {
+    cwMetaRecord(dc, META_INTERSECTCLIPRECT, {b, r, t, l});
     CWDC *d = cwDCOf(dc);
     if (!d)
         return ERROR;
@@ -442,6 +459,7 @@ int IntersectClipRect(HDC dc, int l, int t, int r, int b) {
 }
 
 int ExcludeClipRect(HDC dc, int l, int t, int r, int b) {
+    cwMetaRecord(dc, META_EXCLUDECLIPRECT, {b, r, t, l});
     CWDC *d = cwDCOf(dc);
     if (!d)
         return ERROR;

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "platform/gdi_internal.h"
+#include "platform/metafile.h"
 
 namespace {
 
@@ -306,6 +307,8 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT *old) {
     if (old)
         *old = d->s.cur;
     d->s.cur = POINT{x, y};
+    if (d->meta)
+        return cwMetaRecord(dc, META_MOVETO, {y, x});
     return TRUE;
 }
 
@@ -313,6 +316,10 @@ BOOL LineTo(HDC dc, int x, int y) {
     CWDC *d = cwDCOf(dc);
     if (!d)
         return FALSE;
+    if (d->meta) {
+        d->s.cur = POINT{x, y};
+        return cwMetaRecord(dc, META_LINETO, {y, x});
+    }
     std::vector<POINT> pts{cwToDevice(d->s, d->s.cur.x, d->s.cur.y), cwToDevice(d->s, x, y)};
     strokePath(d, pts, false);
     d->s.cur = POINT{x, y};
@@ -323,6 +330,8 @@ BOOL Polyline(HDC dc, const POINT *pts, int count) {
     CWDC *d = cwDCOf(dc);
     if (!d || !pts || count < 2)
         return FALSE;
+    if (d->meta)
+        return cwMetaRecordPoints(dc, META_POLYLINE, pts, nullptr, count);
     strokePath(d, toDevice(d, pts, count), false);
     return TRUE;
 }
@@ -339,6 +348,8 @@ BOOL PolyPolygon(HDC dc, const POINT *pts, const int *counts, int polygons) {
             return FALSE;
         total += counts[k];
     }
+    if (d->meta)
+        return cwMetaRecordPoints(dc, META_POLYPOLYGON, pts, counts, polygons);
     std::vector<POINT> dev = toDevice(d, pts, total);
     CWBrushSource brush = cwBrushSource(d, brushOf(d));
     if (!brush.hollow) {
@@ -359,12 +370,18 @@ BOOL PolyPolygon(HDC dc, const POINT *pts, const int *counts, int polygons) {
     return TRUE;
 }
 
-BOOL Polygon(HDC dc, const POINT *pts, int count) { return PolyPolygon(dc, pts, &count, 1); }
+BOOL Polygon(HDC dc, const POINT *pts, int count) {
+    if (cwIsMetaFileDC(dc))
+        return pts && count >= 2 && cwMetaRecordPoints(dc, META_POLYGON, pts, nullptr, count);
+    return PolyPolygon(dc, pts, &count, 1);
+}
 
 BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
     CWDC *d = cwDCOf(dc);
     if (!d)
         return FALSE;
+    if (d->meta)
+        return cwMetaRecord(dc, META_RECTANGLE, {b, r, t, l});
     QRect R = cwDeviceRect(d->s, l, t, r, b);
     if (R.isEmpty())
         return TRUE;
@@ -412,6 +429,8 @@ BOOL Ellipse(HDC dc, int l, int t, int r, int b) {
     CWDC *d = cwDCOf(dc);
     if (!d)
         return FALSE;
+    if (d->meta)
+        return cwMetaRecord(dc, META_ELLIPSE, {b, r, t, l});
     QRect R = cwDeviceRect(d->s, l, t, r, b);
     if (R.isEmpty())
         return TRUE;
@@ -549,6 +568,8 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF c) {
     CWDC *d = cwDCOf(dc);
     if (!d)
         return 0xFFFFFFFFu;
+    if (d->meta)
+        return cwMetaRecord(dc, META_SETPIXEL, {(int)(c & 0xFFFF), (int)(c >> 16), y, x}) ? c : 0xFFFFFFFFu;
     POINT p = cwToDevice(d->s, x, y);
     QImage *img = cwTargetImage(d);
     if (!img || !cwDrawableRegion(d).contains(QPoint(p.x, p.y)))

@@ -291,6 +291,8 @@ BOOL TextOut(HDC dc, int x, int y, const char *text, int count) {
     CWDC *d = cwDCOf(dc);
     if (!d || count < 0 || (!text && count > 0))
         return FALSE;
+    if (d->meta)
+        return cwMetaRecordText(dc, x, y, text, count);
     if (count == 0)
         return TRUE;
     CWFont *f = cwSelectedFont(d);

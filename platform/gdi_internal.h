@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -97,7 +98,9 @@ struct CWDCState {
     QRegion clip;  // device
 };
 
-enum CWDCKind { CW_DC_IMAGE = 1, CW_DC_MEMORY };
+enum CWDCKind { CW_DC_IMAGE = 1, CW_DC_MEMORY, CW_DC_METAFILE };
+
+struct CWMetaRecorder;
 
 struct CWDC {
     int kind = CW_DC_IMAGE;
@@ -106,7 +109,21 @@ struct CWDC {
     QRegion baseClip;  // device; empty: none
     CWDCState s;
     std::vector<CWDCState> saved;
+    CWMetaRecorder *meta = nullptr;  // CW_DC_METAFILE: the recording (metafile.cpp)
 };
+
+// ---- metafile recording (metafile.cpp) ----
+// Each answers false, doing nothing, unless dc records a metafile; then it appends
+// the record (parameters as 16-bit words in file order) and answers whether the
+// recorder took it.
+bool cwMetaRecord(HDC dc, WORD fn, std::initializer_list<int> params);
+// Polygon / Polyline (counts 0, polygons = point count) or PolyPolygon.
+bool cwMetaRecordPoints(HDC dc, WORD fn, const POINT *pts, const int *counts, int polygons);
+bool cwMetaRecordText(HDC dc, int x, int y, const char *text, int count);
+bool cwMetaSelect(HDC dc, CWGdiObject *o);
+// An object is being deleted: every recorder holding it records the deletion.
+void cwMetaForget(CWGdiObject *o);
+void cwMetaDCDeleted(CWDC *d);
 
 // ---- objects (gdiobj.cpp) ----
 // The object behind a handle when it is live and of that kind (0: any kind), else 0.

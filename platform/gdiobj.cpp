@@ -281,6 +281,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
     }
     default: return nullptr;  // palettes go through SelectPalette
     }
+    if (d->meta && !cwMetaSelect(dc, o))
+        return nullptr;
     CWGdiObject *old = slot->get();
     // The old object may be doomed and freed by letting go of it: answer its handle only
     // while it is still live.
@@ -295,6 +297,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
         return FALSE;
     if (o->stock)
         return TRUE;
+    cwMetaForget(o);
     if (o->refs > 0) {
         liveObjects().erase(o);
         o->doomed = true;
