@@ -133,6 +133,7 @@ const Plain kGroups[] = {
     {592, "The grid spacing must be between %s."},
     {608, "Only three digits after the decimal are significant. Value will be rounded."},
     {640, "The number of copies must be between 1 and 99."},
+    {944, "Cannot export \"%s\". The document has no text to export."},
 };
 
 // Pieces end after a blank where possible, so that joining them gives the text back.
