@@ -8,6 +8,7 @@
 #include "io/nativefmt.h"
 #include "io/savesel.h"
 #include "io/savewmf.h"
+#include "io/vecexport.h"
 
 int exportTypeOfPath(const char *path) {
     if (!path)
@@ -19,7 +20,8 @@ int exportTypeOfPath(const char *path) {
     static const struct {
         const char *ending;
         int type;
-    } kTypes[] = {{".eps", EXPORT_EPS}, {".vx", EXPORT_VX}, {".wmf", EXPORT_WMF}, {".cwl", EXPORT_CWL}};
+    } kTypes[] = {{".eps", EXPORT_EPS}, {".vx", EXPORT_VX}, {".wmf", EXPORT_WMF}, {".cwl", EXPORT_CWL},
+                   {".pdf", EXPORT_PDF}, {".svg", EXPORT_SVG}};
     for (const auto &t : kTypes)
         if (strcasecmp(dot, t.ending) == 0)
             return t.type;
@@ -43,6 +45,10 @@ int exportToPath(HWND mainWindow, const char *path) {
         return SaveSelectionAs_WMF(mainWindow);
     case EXPORT_CWL:
         return saveNativeDocument(mainWindow, path);
+    case EXPORT_PDF:
+        return saveDocumentAsVector(mainWindow, path, CW_VECTOR_PDF);
+    case EXPORT_SVG:
+        return saveDocumentAsVector(mainWindow, path, CW_VECTOR_SVG);
     default:
         return 0;
     }

@@ -4,9 +4,9 @@
 
 #include "platform/wintypes.h"
 
-enum { EXPORT_NONE = 0, EXPORT_EPS, EXPORT_VX, EXPORT_WMF, EXPORT_CWL };
+enum { EXPORT_NONE = 0, EXPORT_EPS, EXPORT_VX, EXPORT_WMF, EXPORT_CWL, EXPORT_PDF, EXPORT_SVG };
 
-// The type a path's ending names (".eps", ".vx", ".wmf", ".cwl", any letter
+// The type a path's ending names (".eps", ".vx", ".wmf", ".cwl", ".pdf", ".svg", any letter
 // case); EXPORT_NONE for any other.
 int exportTypeOfPath(const char *path);
 

@@ -337,7 +337,7 @@ int bdInitOpen(HWND dialog, WPARAM, LPARAM, MainED *ed) {
     } else {
         // Saving for the close question keeps the document: only the native type.
         int count = ed->dialogCommand == 4099 ? 1 : atoi(loadString(ed, 81).c_str());
-        for (int i = 0; i < count && i < 4; i++)
+        for (int i = 0; i < count && i < 6; i++)
             SendDlgItemMessage(dialog, ID_TYPES, CB_ADDSTRING, 0, (LPARAM)loadString(ed, 82 + i).c_str());
         std::string type = ed->openFilter[0] ? typeOfFilter(ed->openFilter) : "";
         LRESULT at = ed->dialogCommand == 4100 && !type.empty()

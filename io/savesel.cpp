@@ -277,7 +277,7 @@ int SaveSelectionAs_EPS(HWND mainWindow, int variant, int toClipboard) {
     const char *shown = baseName(path.c_str());
     cwSafeFile file;
     if (!file.create(path.c_str())) {
-        popMessage(mainWindow, 272, shown, 1, MB_ICONEXCLAMATION);
+        popMessage(mainWindow, 272, shown, 0, MB_ICONEXCLAMATION);
         return 0;
     }
     // The area of what is written: only the selection goes to the clipboard.
@@ -285,13 +285,13 @@ int SaveSelectionAs_EPS(HWND mainWindow, int variant, int toClipboard) {
     getDocumentRect(draw, toClipboard ? DOC_RECT_SELECTED : DOC_RECT_ALL, &area);
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) {
-        popMessage(mainWindow, 896, shown, 1, MB_ICONEXCLAMATION);
+        popMessage(mainWindow, 896, shown, 0, MB_ICONEXCLAMATION);
         return 0;
     }
     // The preview is one bit a point, rows a multiple of 16 bits wide.
     const int w = (width + 15) & ~15, h = height;
     if (variant == EPS_WITH_PREVIEW && (size_t)w / 8 > 65535) {
-        popMessage(mainWindow, 576, shown, 1, MB_ICONEXCLAMATION);
+        popMessage(mainWindow, 576, shown, 0, MB_ICONEXCLAMATION);
         return 0;
     }
     pleaseWait(mainWindow);
@@ -324,7 +324,7 @@ int SaveSelectionAs_EPS(HWND mainWindow, int variant, int toClipboard) {
     ok = ok && file.commit();
     if (!ok) {
         file.abandon();
-        popMessage(mainWindow, 432, shown, 1, MB_ICONEXCLAMATION);
+        popMessage(mainWindow, 432, shown, 0, MB_ICONEXCLAMATION);
     }
     goAhead(mainWindow);
     return ok;

@@ -83,18 +83,18 @@ int SaveSelectionAs_WMF(HWND mainWindow) {
     const char *shown = baseName(path.c_str());
     cwSafeFile file;
     if (!file.create(path.c_str())) {
-        popMessage(mainWindow, 272, shown, 1, MB_ICONEXCLAMATION);
+        popMessage(mainWindow, 272, shown, 0, MB_ICONEXCLAMATION);
         return 0;
     }
     RECT area;
     getDocumentRect(draw, DOC_RECT_ALL, &area);
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) {
-        popMessage(mainWindow, 896, shown, 1, MB_ICONEXCLAMATION);
+        popMessage(mainWindow, 896, shown, 0, MB_ICONEXCLAMATION);
         return 0;
     }
     if (width > 1584 || height > 1584) {
-        popMessage(mainWindow, 576, shown, 1, MB_ICONEXCLAMATION);
+        popMessage(mainWindow, 576, shown, 0, MB_ICONEXCLAMATION);
         return 0;
     }
     pleaseWait(mainWindow);
@@ -115,7 +115,7 @@ int SaveSelectionAs_WMF(HWND mainWindow) {
     ok = ok && file.commit();
     if (!ok) {
         file.abandon();
-        popMessage(mainWindow, 432, shown, 1, MB_ICONEXCLAMATION);
+        popMessage(mainWindow, 432, shown, 0, MB_ICONEXCLAMATION);
     }
     goAhead(mainWindow);
     return ok;

@@ -8,6 +8,7 @@
 #include "io/nativefmt.h"
 #include "io/savesel.h"
 #include "io/savewmf.h"
+#include "io/vecexport.h"
 #include "model/document.h"
 #include "model/docview.h"
 #include "model/textcalls.h"
@@ -298,6 +299,15 @@ int bdActionSaveas(HWND mainWindow) {
             return doFile(mainWindow, 1028);
         if (!strcmp(type, "WMF"))
             return doFile(mainWindow, 1029);
+        if (!strcmp(type, "PDF") || !strcmp(type, "SVG")) {
+            std::string path;
+            {
+                MainEDLock ed(mainWindow);
+                path = ed->workPath;
+            }
+            return saveDocumentAsVector(mainWindow, path.c_str(),
+                                        type[0] == 'P' ? CW_VECTOR_PDF : CW_VECTOR_SVG);
+        }
         MessageBeep(0);
         return 0;
     }

@@ -8,9 +8,13 @@ namespace {
 
 const char kUsage[] =
     "Usage: curvewise [DOCUMENT]\n"
+    "       curvewise --export OUT DOCUMENT\n"
     "Set type along lines, ovals and freehand paths.\n"
     "\n"
     "  DOCUMENT       a document to open: a path or a file:// address\n"
+    "  --export OUT DOCUMENT\n"
+    "                 write DOCUMENT to OUT without a window, as its ending names:\n"
+    "                 .eps, .vx, .wmf, .cwl, .pdf or .svg\n"
     "  --help         show this help and end\n"
     "  --version      show the version and end\n"
     "  --             end of options (for a document whose name starts with '-')\n";

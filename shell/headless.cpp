@@ -63,7 +63,7 @@ int runHeadlessExport(int argc, char **argv) {
     }
     const std::string out = argv[2], document = argv[3];
     if (exportTypeOfPath(out.c_str()) == EXPORT_NONE) {
-        fprintf(stderr, "curvewise: \"%s\": the name must end in .eps, .vx, .wmf or .cwl\n",
+        fprintf(stderr, "curvewise: \"%s\": the name must end in .eps, .vx, .wmf, .cwl, .pdf or .svg\n",
                 out.c_str());
         return 2;
     }

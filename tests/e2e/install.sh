@@ -37,13 +37,10 @@ data=$tmp/data
 mkdir -p "$data/mime/packages"
 cp "$root/share/mime/packages/curvewise.xml" "$data/mime/packages/"
 update-mime-database "$data/mime" || fail "update-mime-database"
-doc=${CW_TEST_DOCUMENT:-}
-if [ -z "$doc" ]; then
-  # the opening of a native document: the metafile header and the signature comment
-  doc=$tmp/card.cwl
-  printf '\x01\x00\x09\x00\x00\x03\x1b\x00\x00\x00\x00\x00\x0f\x00\x00\x00\x00\x00' >"$doc"
-  printf '\x0f\x00\x00\x00\x26\x06\x0f\x00\x13\x00Korvo Systems, Inc.\x00\x03\x00\x00\x00\x00\x00' >>"$doc"
-fi
+# A document the installed program saves itself, from one of the seed documents.
+src=$(cd "$(dirname "$0")/../.." && pwd)/fuzz/corpus/native_doc/two-elements.cwl
+doc=$tmp/card.cwl
+XDG_CONFIG_HOME=$tmp/export-config "$root/bin/curvewise" --export "$doc" "$src" || fail "the installed program could not save a document"
 cp "$doc" "$tmp/renamed-without-extension"
 for f in "$doc" "$tmp/renamed-without-extension"; do
   t=$(XDG_DATA_HOME=$data XDG_DATA_DIRS=$data:/usr/share xdg-mime query filetype "$f" 2>/dev/null)

@@ -14,7 +14,7 @@ TEST(ExportType, TheEndingNamesTheFormatInAnyLetterCase) {
         const char *path;
         int type;
     } cases[] = {{"a.eps", EXPORT_EPS}, {"/x/y/A.EPS", EXPORT_EPS}, {"b.vx", EXPORT_VX},
-                 {"c.Wmf", EXPORT_WMF}, {"d.cwl", EXPORT_CWL},      {"e.pdf", EXPORT_NONE},
+                 {"c.Wmf", EXPORT_WMF}, {"d.cwl", EXPORT_CWL},      {"e.pdf", EXPORT_PDF}, {"f.SVG", EXPORT_SVG}, {"g.txt", EXPORT_NONE},
                  {"eps", EXPORT_NONE},  {"/dir.eps/file", EXPORT_NONE}, {"", EXPORT_NONE}};
     for (const Case &c : cases)
         EXPECT_EQ(c.type, exportTypeOfPath(c.path)) << c.path;
@@ -29,7 +29,9 @@ TEST_F(ExportByName, EachEndingWritesItsFormat) {
         std::string start;
     } cases[] = {{"art.eps", std::string("\xC5\xD0\xD3\xC6", 4)},
                  {"art.vx", "%!PS-Adobe-3.0 EPSF-3.0\r\n"},
-                 {"art.wmf", std::string("\xD7\xCD\xC6\x9A", 4)}};
+                 {"art.wmf", std::string("\xD7\xCD\xC6\x9A", 4)},
+                 {"art.pdf", "%PDF-1.4\n"},
+                 {"art.svg", "<?xml version=\"1.0\""}};
     for (const Case &c : cases) {
         const std::string path = dir_ + "/" + c.name;
         ASSERT_EQ(1, exportToPath(main_, path.c_str())) << c.name;

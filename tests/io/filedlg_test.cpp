@@ -236,7 +236,7 @@ TEST_F(FileDialog, SaveAsAsksBeforeOverwritingAndAddsTheType) {
                 {[&](HWND dlg) {
                      EXPECT_EQ(caption(dlg), "Save As");
                      EXPECT_EQ(listItems(dlg, ID_TYPES, true),
-                               (std::vector<std::string>{"CWL", "EPS", "VX", "WMF"}));
+                               (std::vector<std::string>{"CWL", "EPS", "VX", "WMF", "PDF", "SVG"}));
                      EXPECT_EQ(itemText(dlg, ID_NAME), "a.cwl");  // the document's name proposed
                      typeName(dlg, "B");
                      press(dlg, IDOK);  // B.cwl does not exist: saved without a question

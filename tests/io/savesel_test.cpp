@@ -245,7 +245,7 @@ TEST_F(EpsExport, OnlyTheSelectionGoesToTheClipboardFormWithItsOwnBox) {
 }
 
 TEST_F(EpsExport, FailuresTellTheUserAndLeaveNoFileBehind) {
-    const std::string name = "ART.EPS";
+    const std::string name = "art.eps";  // shown as typed: names differ by letter case here
     // Nothing to export.
     setWorkPath(dir_ + "/art.eps");
     EXPECT_EQ(0, SaveSelectionAs_EPS(main_, EPS_WITH_PREVIEW, 0));

@@ -83,13 +83,13 @@ TEST_F(WmfExport, LibwmfConvertsThePictureAndItAgreesWithGhostscriptsEps) {
 TEST_F(WmfExport, TooLargeOrEmptyIsRefusedWithoutAFile) {
     setWorkPath(dir_ + "/art.wmf");
     EXPECT_EQ(0, SaveSelectionAs_WMF(main_));
-    EXPECT_EQ(std::vector<std::string>{"Cannot export \"ART.WMF\". There is nothing to export."},
+    EXPECT_EQ(std::vector<std::string>{"Cannot export \"art.wmf\". There is nothing to export."},
               messages());
     // Text running far past a short path: more than 1584 points wide.
     ASSERT_TRUE(line(100, 100, 200, 100));
     type(0, std::string(45, 'W'));
     EXPECT_EQ(0, SaveSelectionAs_WMF(main_));
-    EXPECT_EQ(std::vector<std::string>{"Cannot export \"ART.WMF\". Selection is too large."},
+    EXPECT_EQ(std::vector<std::string>{"Cannot export \"art.wmf\". Selection is too large."},
               messages());
     EXPECT_TRUE(files().empty());
 }

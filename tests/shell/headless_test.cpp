@@ -39,8 +39,8 @@ TEST(HeadlessExport, RefusalsAreOneLineOnStandardErrorWithAStatus) {
         std::string err;
     } cases[] = {
         {"--export", 2, "curvewise: usage: curvewise --export OUT DOCUMENT\n"},
-        {"--export " + dir + "/a.pdf doc.cwl", 2,
-         "curvewise: \"" + dir + "/a.pdf\": the name must end in .eps, .vx, .wmf or .cwl\n"},
+        {"--export " + dir + "/a.txt doc.cwl", 2,
+         "curvewise: \"" + dir + "/a.txt\": the name must end in .eps, .vx, .wmf, .cwl, .pdf or .svg\n"},
         {"--export " + dir + "/a.eps " + dir + "/missing.cwl", 1,
          "curvewise: \"" + dir + "/missing.cwl\" could not be found.\n"},
     };
