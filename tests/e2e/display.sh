@@ -20,15 +20,10 @@ export QT_QPA_PLATFORM=xcb
 magick=/usr/bin/convert
 probe=$bin/cursor_probe
 
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/lib.sh"
 [ -x "$probe" ] || fail "no cursor_probe beside the program"
 
-for n in $(seq $((100 + RANDOM % 300)) 500); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { disp=$n; break; }
-done
-Xvfb :$disp -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-export DISPLAY=:$disp
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_x 1280x1024
 
 # Another program's picture, under where the main window will be: white with
 # a black bar at screen (650..950, 600..750), below the text the run types.
