@@ -15,14 +15,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/mained.h"
 #include "core/memory.h"
+#include "io/nativefmt.h"
+#include "io/wd_open.h"
 #include "model/element.h"
 #include "model/node.h"
 #include "platform/hooks.h"
@@ -85,6 +91,7 @@ protected:
     }
     void TearDown() override {
         cwHookFailAllocation(0);
+        removeDocument();
         stopCaretBlink(draw_);
         if (main_ && IsWindow(main_))
             SendMessage(main_, WM_COMMAND, CMD_ACTUAL_SIZE, 0);
@@ -141,7 +148,32 @@ protected:
         return !(GetMenuState(edit, CMD_UNDO, MF_BYCOMMAND) & MF_GRAYED);
     }
 
-    // ---- the workflow: one row per step; open and save join it when they land ----
+    // The document the workflow saves and opens again: one file in a folder of its own.
+    std::string documentPath() {
+        if (dir_.empty()) {
+            char tmpl[] = "/tmp/cwsweep.XXXXXX";
+            if (mkdtemp(tmpl))
+                dir_ = tmpl;
+        }
+        return dir_ + "/sweep.cwl";
+    }
+    void removeDocument() {
+        if (dir_.empty())
+            return;
+        unlink((dir_ + "/sweep.cwl").c_str());
+        rmdir(dir_.c_str());
+        dir_.clear();
+    }
+    void openDocument() {
+        {
+            MainEDLock ed(main_);
+            snprintf(ed->workPath, sizeof ed->workPath, "%s", documentPath().c_str());
+        }
+        bdActionOpen(main_);
+    }
+    std::string dir_;
+
+    // ---- the workflow: one row per step ----
     struct Step {
         const char *name;
         std::function<void()> run;
@@ -194,7 +226,8 @@ protected:
             {"delete", [&] { command(CMD_CLEAR); }},
             {"undo the delete", [&] { command(CMD_UNDO); }},
             {"actual size", [&] { command(CMD_ACTUAL_SIZE); }},
-            // {"save", ...}, {"open", ...}: when the file commands land.
+            {"save", [&] { saveNativeDocument(main_, documentPath().c_str()); }, 1},
+            {"open what was saved", [&] { openDocument(); }, 1},
         };
     }
 
