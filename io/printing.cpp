@@ -64,8 +64,9 @@ void showDevice(HWND dialog, int id, const MainED *ed) {
         port[CW_PRINTER_PORT_MAX + 1];
     if (!currentPrinter(ed, name, driver, port))
         return;
-    char on[16] = " on ";
-    LoadString(0, 133, on, sizeof on);
+    char on[16];
+    if (LoadString(0, 133, on, sizeof on) <= 0)
+        strcpy(on, " on ");
     char text[CW_PRINTER_NAME_MAX + CW_PRINTER_PORT_MAX + 20];
     snprintf(text, sizeof text, "%s%s%s", name, on, port);
     SetDlgItemText(dialog, id, text);

@@ -18,8 +18,9 @@ namespace {
 std::vector<CWSetupEntry> gEntries;
 
 bool isNone(const char *port) {
-    char none[16] = "None";
-    LoadString(0, 132, none, sizeof none);
+    char none[16];
+    if (LoadString(0, 132, none, sizeof none) <= 0)
+        strcpy(none, "None");
     return strcasecmp(port, none) == 0;
 }
 
@@ -41,8 +42,9 @@ std::vector<CWSetupEntry> readSetupEntries(void) {
     std::vector<CWSetupEntry> out;
     char names[4096];
     int n = GetProfileString("devices", nullptr, "", names, sizeof names);
-    char on[16] = " on ";
-    LoadString(0, 133, on, sizeof on);
+    char on[16];
+    if (LoadString(0, 133, on, sizeof on) <= 0)
+        strcpy(on, " on ");
     for (const char *name = names; n > 0 && name < names + n && *name; name += strlen(name) + 1) {
         if (strlen(name) > CW_PRINTER_NAME_MAX)
             continue;
