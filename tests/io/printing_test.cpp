@@ -14,6 +14,7 @@
 #include "io/wd_prtup.h"
 #include "platform/sysprofile.h"
 #include "shell/startup.h"
+#include "view/draw.h"
 #include "tests/io/io_fixture.h"
 
 namespace {
@@ -217,12 +218,18 @@ TEST_F(PrintRun, APostScriptQueueGetsOnePageWithInk) {
     EXPECT_STREQ("PSCRIPT", list[0].driver);
     EXPECT_EQ("cwout:" + dir_ + "/out/job", std::string(list[0].port));
 
-    sampleDocument();
     {
         MainEDLock ed(main_);
         ASSERT_EQ(1, storePrinterChoice(ed.get(), list[0].name, list[0].driver, list[0].port));
     }
     setPageSize(main_);
+    // The artwork on the printable area (from its top-left, in points).
+    RECT area;
+    getPageRectangle(main_, 0, &area);
+    ASSERT_TRUE(line(area.left + 60, area.top + 80, area.left + 460, area.top + 60));
+    type(count() - 1, "Curvewise");
+    ASSERT_TRUE(oval(area.left + 270, area.top + 270, 150, 110));
+    type(count() - 1, "Type along an oval path");
     {
         MainEDLock ed(main_);
         EXPECT_TRUE(ed->viewFlags & VIEW_PRINTER_PAGE);
