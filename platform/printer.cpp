@@ -565,3 +565,5 @@ int cwPrinterProperties(HWND, const char *name) {
     QPageSetupDialog dialog(&printer);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
+
+void cwPrintSystemChanged(void) { cupsSetServer(nullptr); }

@@ -87,3 +87,6 @@ int cwLastPrintJob(void);
 // The toolkit's properties dialog of a printer (in place of a driver's own
 // setup dialog); non-zero when the user accepted it.
 int cwPrinterProperties(HWND owner, const char *name);
+
+// Reads the print system's address (CUPS_SERVER and its settings) afresh.
+void cwPrintSystemChanged(void);

@@ -180,6 +180,7 @@ protected:
             _exit(127);
         }
         setenv("CUPS_SERVER", (dir_ + "/sock").c_str(), 1);
+        cwPrintSystemChanged();
         bool up = false;
         for (int i = 0; i < 100 && !up; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -197,6 +198,7 @@ protected:
             waitpid(daemon_, nullptr, 0);
         }
         unsetenv("CUPS_SERVER");
+        cwPrintSystemChanged();
         if (!IsSkipped() || dir_.size())
             ExportTest::TearDown();
     }
