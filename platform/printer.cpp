@@ -256,8 +256,15 @@ int startDoc(HDC dc, PrinterDC *p, const char *title) {
             return SP_ERROR;
         }
         p->inDoc = true;
+        // The sheet the page was laid out for, so that a raw queue whose
+        // device defaults to another paper still puts it where it belongs.
+        char media[160];
+        snprintf(media, sizeof media,
+                 "%%%%BeginSetup\r\n/setpagedevice where { pop << /PageSize [%.3f %.3f] >> "
+                 "setpagedevice } if\r\n%%%%EndSetup\r\n",
+                 p->physW * 72.0 / p->dpi, p->physH * 72.0 / p->dpi);
         std::string head = "%!PS-Adobe-3.0\r\n%%Title: (" + psString(title) +
-                           ")\r\n%%Pages: (atend)\r\n%%EndComments\r\n";
+                           ")\r\n%%Pages: (atend)\r\n%%EndComments\r\n" + media;
         if (!psWrite(p, head)) {
             cancelJob(p);
             return SP_ERROR;

@@ -257,6 +257,10 @@ TEST_F(PrintRun, APostScriptQueueGetsOnePageWithInk) {
     EXPECT_TRUE(exists(dir_ + "/page1.pgm"));
     EXPECT_FALSE(exists(dir_ + "/page2.pgm"));
     Raster page = readPgm(dir_ + "/page1.pgm");
+    // The sheet the page was laid out for (US Letter at 36 pixels an inch),
+    // whatever paper the reader defaults to.
+    EXPECT_EQ(306, page.w);
+    EXPECT_EQ(396, page.h);
     EXPECT_GT(page.inkCount(), 50);
 }
 
@@ -272,6 +276,49 @@ TEST_F(PrintRun, AQueueThatVanishedPrintsNothingAndLosesNothing) {
     EXPECT_EQ(0, bdActionPrint(main_, nullptr));
     EXPECT_EQ(2, count());
     EXPECT_TRUE(IsWindowEnabled(main_));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace iotest;
+
+// The GDI path on the same queue: the toolkit's printer sends what the page
+// image became, and Ghostscript reads it as one page with ink.
+TEST_F(PrintRun, TheToolkitPrinterPathGivesOnePageWithInk) {
+    CWPrinterEntry list[8];
+    ASSERT_EQ(1, cwListPrinters(list, 8, nullptr));
+    {
+        MainEDLock ed(main_);
+        ASSERT_EQ(1, storePrinterChoice(ed.get(), list[0].name, "TKPRINT", list[0].port));
+    }
+    setPageSize(main_);
+    RECT area;
+    getPageRectangle(main_, 0, &area);
+    ASSERT_TRUE(line(area.left + 60, area.top + 80, area.left + 460, area.top + 60));
+    type(count() - 1, "Curvewise");
+    ASSERT_EQ(1, bdActionPrint(main_, nullptr));
+    EXPECT_TRUE(messages().empty());
+    std::string path;
+    for (int i = 0; i < 200 && path.empty(); ++i) {
+        std::string out;
+        run("ls " + dir_ + "/out/ | grep -v tmp | head -1", &out);
+        out.erase(out.find_last_not_of("\n") + 1);
+        if (!out.empty())
+            path = dir_ + "/out/" + out;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE("", path) << readFile(dir_ + "/log/error_log");
+    std::string gsOut;
+    ASSERT_EQ(0, run("gs -q -dNOPAUSE -dBATCH -dSAFER -r36 -sDEVICE=pgmraw -sOutputFile=" + dir_ +
+                         "/page%d.pgm " + path,
+                     &gsOut))
+        << gsOut;
+    EXPECT_TRUE(exists(dir_ + "/page1.pgm"));
+    EXPECT_FALSE(exists(dir_ + "/page2.pgm"));
+    EXPECT_GT(readPgm(dir_ + "/page1.pgm").inkCount(), 20);
 }
 
 }  // namespace
