@@ -4,6 +4,7 @@
 // per axis, in 64-bit arithmetic, rounded to the nearest pixel with halves away
 // from zero. LPtoDP, DPtoLP and every primitive go through cwToDevice/cwToLogical,
 // so what a caller computes with LPtoDP is where the pixels land.
+#include "platform/printer.h"
 #include <algorithm>
 
 #include <cstdlib>
@@ -289,6 +290,7 @@ BOOL DeleteDC(HDC dc) {
     CWDC *d = cwDCOf(dc);
     if (!d)
         return FALSE;
+    cwPrinterDCDeleted(dc);
     liveDCs().erase(d);
     cwMetaDCDeleted(d);
     delete d;  // lets go of the selected objects, freeing those deleted meanwhile
@@ -528,6 +530,9 @@ BOOL PtVisible(HDC dc, int x, int y) {
 int GetDeviceCaps(HDC dc, int index) {
     if (dc && !cwDCOf(dc))
         return 0;
+    int printerValue = 0;
+    if (dc && cwPrinterDeviceCaps(dc, index, &printerValue))
+        return printerValue;
     switch (index) {
     case TECHNOLOGY: return DT_RASDISPLAY;
     case HORZRES: return GetSystemMetrics(SM_CXSCREEN);

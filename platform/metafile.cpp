@@ -4,6 +4,7 @@
 // answers holds those bytes); one that records into a file also writes it out
 // in pieces of kFlushBytes as it grows and rewrites the header at the end, when
 // the total and largest-record sizes are known.
+#include "platform/printer.h"
 #include "platform/metafile.h"
 
 #include <algorithm>
@@ -342,7 +343,10 @@ HDC cwCreateMetaFileOn(HFILE file) {
 
 int cwIsMetaFileDC(HDC dc) { return recorderOf(dc) != nullptr; }
 
-int Escape(HDC dc, int escape, int count, const void *in, void *) {
+int Escape(HDC dc, int escape, int count, const void *in, void *out) {
+    int printerResult = 0;
+    if (cwPrinterEscape(dc, escape, count, in, out, &printerResult))
+        return printerResult;
     CWMetaRecorder *r = recorderOf(dc);
     if (!r || escape != MFCOMMENT || count < 0 || count > 0xFFFF || (count && !in))
         return 0;

@@ -141,6 +141,9 @@ const Plain kGroups[] = {
     {304, "You must have at least one font installed in the Glyphvane program."},
     {320, "Insufficient memory to copy this selection; your document is still intact. Separate your selection into smaller pieces or close other applications."},
     {336, "This document contains fonts that are not currently installed. Characters in these fonts will appear in \"%s\"."},
+    {352, "There are no print drivers loaded. Use the Windows Control Panel to install a print driver."},
+    {368, "The printer is not connected to a port. Use the Windows Control Panel to specify a connection."},
+    {384, "The print driver for \"%s\" is not installed. Use the Windows Control Panel to install a print driver."},
     {400, "Only Curvewise objects can be pasted."},
     {416, "Insufficient memory to copy this selection in Windows format; your document is still intact. Separate your selection into smaller pieces or close other applications. The selection was copied in PostScript format."},
     {432, "\"%s\" could not be saved. Check disk for sufficient storage space."},
@@ -164,6 +167,7 @@ const Plain kGroups[] = {
     {864, "The palette \"%s\" could not be saved. Check that the disk has room and is not write protected."},
     {880, "No more palettes can be saved. Remove a palette you no longer use first."},
     {896, "Cannot export \"%s\". There is nothing to export."},
+    {912, "\"%s\" could not be printed. The printer did not take the job; nothing was printed."},
 };
 
 // Pieces end after a blank where possible, so that joining them gives the text back.

@@ -134,6 +134,13 @@ void dispatchCommand(HWND mainWindow, UINT command) {
     case 4101:
         doFile(mainWindow, command);
         break;
+    case 4102:
+    case 4103: {
+        MainEDLock ed(mainWindow);
+        if (ed)
+            doDialog(command, mainWindow, ed.get());
+        break;
+    }
     case 4105:
         SendMessage(mainWindow, WM_CLOSE, 0, 0);
         break;

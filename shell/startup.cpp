@@ -1,3 +1,4 @@
+#include "io/printing.h"
 #include "shell/startup.h"
 
 #include <cstdio>
@@ -343,6 +344,24 @@ int setPageSize(HWND mainWindow) {
     int pageX = 612, pageY = 792, offX = 18, offY = 18;
     Fixed scaleX = 0x10000, scaleY = 0x10000;
     ed->viewFlags &= (BYTE)~VIEW_PRINTER_PAGE;
+    if (HDC printer = getPrinterDC(ed.get())) {
+        // The sheet and its printable area in the printer's pixels; the
+        // scale turns them into points.
+        int w = GetDeviceCaps(printer, PHYSICALWIDTH), h = GetDeviceCaps(printer, PHYSICALHEIGHT);
+        int dpiX = GetDeviceCaps(printer, LOGPIXELSX), dpiY = GetDeviceCaps(printer, LOGPIXELSY);
+        int ox = GetDeviceCaps(printer, PHYSICALOFFSETX), oy = GetDeviceCaps(printer, PHYSICALOFFSETY);
+        DeleteDC(printer);
+        if (w > 0 && h > 0 && w <= 32767 && h <= 32767 && dpiX > 0 && dpiY > 0 && ox >= 0 &&
+            oy >= 0) {
+            pageX = w;
+            pageY = h;
+            offX = ox;
+            offY = oy;
+            scaleX = fixdiv(dpiX << 16, 72 << 16);
+            scaleY = fixdiv(dpiY << 16, 72 << 16);
+            ed->viewFlags |= VIEW_PRINTER_PAGE;
+        }
+    }
     if (ed->physPageSize[0] == pageX && ed->physPageSize[1] == pageY &&
         ed->printOffsetPx[0] == offX && ed->printOffsetPx[1] == offY)
         return 1;

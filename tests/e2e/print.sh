@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Prints from the real program on a private X server to a print daemon of
+# its own: a raw queue whose device writes each job to a file. A baseline
+# gets "Print me", Ctrl+P opens the Print dialog, Enter prints; Ghostscript
+# then reads the job as one page with ink. Screenshots are kept.
+# Usage: print.sh BIN_DIR SHOT_DIR
+set -u
+bin=$1
+shots=${2:-$bin/screenshots}
+mkdir -p "$shots"
+tmp=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
+export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+
+fail() { echo "FAIL: $*"; [ -f "$tmp/cups/log/error_log" ] && tail -5 "$tmp/cups/log/error_log"; exit 1; }
+command -v cupsd >/dev/null && command -v lpadmin >/dev/null || { echo "SKIP: no cupsd"; exit 0; }
+
+# The print daemon: its own folder and socket.
+c=$tmp/cups
+mkdir -p $c/spool $c/cache $c/log $c/state $c/out $c/bin/backend
+chmod 755 $tmp $c; chmod 1777 $c/out $c/spool
+for x in /usr/lib/cups/*; do [ "$(basename $x)" = backend ] || ln -s $x $c/bin/; done
+cat >$c/bin/backend/cwout <<'B'
+#!/bin/sh
+[ $# -eq 0 ] && { echo 'direct cwout "Unknown" "File"'; exit 0; }
+out="${DEVICE_URI#cwout:}-$1"
+if [ -n "$6" ]; then cat "$6" > "$out.tmp"; else cat > "$out.tmp"; fi
+mv "$out.tmp" "$out"
+B
+chmod 755 $c/bin/backend/cwout
+printf 'Listen %s/sock\nLogLevel warn\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n<Policy default>\n<Limit All>\nOrder allow,deny\nAllow all\n</Limit>\n</Policy>\n' $c >$c/cupsd.conf
+{
+  echo "ServerRoot $c"; echo "RequestRoot $c/spool"; echo "TempDir $c/spool"
+  echo "CacheDir $c/cache"; echo "StateDir $c/state"; echo "ErrorLog $c/log/error_log"
+  echo "AccessLog $c/log/access_log"; echo "PageLog $c/log/page_log"
+  echo "ServerBin $c/bin"; echo "DataDir /usr/share/cups"
+  [ "$(id -u)" = 0 ] || { echo "User $(id -un)"; echo "SystemGroup $(id -gn)"; }
+} >$c/cups-files.conf
+cupsd -f -c $c/cupsd.conf -s $c/cups-files.conf &
+export CUPS_SERVER=$c/sock
+for _ in $(seq 100); do [ -S $c/sock ] && break; sleep 0.05; done
+[ -S $c/sock ] || fail "the private cupsd did not start"
+lpadmin -p test -E -v cwout:$c/out/job -m raw 2>/dev/null || fail "no test queue"
+lpadmin -d test || fail "the test queue is not the default"
+
+for n in $(seq $((100 + RANDOM % 300)) 500); do
+  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { disp=$n; break; }
+done
+Xvfb :$disp -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+export DISPLAY=:$disp
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$bin/curvewise" &
+win=""
+for _ in $(seq 300); do
+  win=$(xdotool search --name '^Curvewise - Untitled$' 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "main window did not appear"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$win")"
+wx=$X wy=$Y
+shot() { import -window root "$shots/$1.png"; }
+drag() {
+  xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1
+  for s in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $(( $1 + ($3 - $1) * s / 8 )) $(( $2 + ($4 - $2) * s / 8 )) sleep 0.05
+  done
+  xdotool mouseup 1 sleep 0.5
+}
+
+# The line tool, a baseline, the text.
+xdotool mousemove $((wx + 36)) $((wy + 71 + 50)) click 1
+sleep 0.3
+y0=$((wy + 336)) x0=$((wx + 320)) x1=$((wx + 720))
+drag $x0 $y0 $x1 $y0
+xdotool type --delay 120 "Print me"
+sleep 1
+
+xdotool key ctrl+p
+pd=""
+for _ in $(seq 50); do pd=$(xdotool search --name '^Print$' 2>/dev/null | head -1); [ -n "$pd" ] && break; sleep 0.1; done
+[ -n "$pd" ] || fail "the Print dialog did not open (is File > Print enabled?)"
+sleep 0.5
+shot print-01-dialog
+xdotool key Return
+job=""
+for _ in $(seq 100); do job=$(ls $c/out/job-* 2>/dev/null | head -1); [ -n "$job" ] && break; sleep 0.1; done
+[ -n "$job" ] || fail "no job reached the queue's device"
+shot print-02-after
+gs -q -dNOPAUSE -dBATCH -dSAFER -r36 -sDEVICE=pgmraw -sOutputFile=$tmp/page%d.pgm "$job" || fail "Ghostscript cannot read the job"
+[ -f $tmp/page1.pgm ] && [ ! -f $tmp/page2.pgm ] || fail "the job is not one page"
+convert $tmp/page1.pgm "$shots/print-03-page.png"
+ink=$(convert $tmp/page1.pgm -threshold 50% -format '%[fx:1-mean]' info:)
+awk -v a="$ink" 'BEGIN { exit !(a > 0) }' || fail "the printed page has no ink"
+echo "OK: one page, ink $ink"
