@@ -127,11 +127,16 @@ bx=700 by=640
 canvas=$(dark 05-undone 100 60 $bx $by)
 more 0.05 "$canvas" || fail "the canvas is not white where the picture will show ($canvas)"
 click_cell 4
-sleep 1
-shot 06-camera
-seen=$(dark 06-camera 100 60 $bx $by)
+# The cut-out reaches the screen when the X server has redrawn what lies
+# behind; on a busy machine that can take a while.
+for _ in $(seq 20); do
+  sleep 0.5
+  shot 06-camera
+  seen=$(dark 06-camera 100 60 $bx $by)
+  edge=$(dark 06-camera 100 40 $bx $((by - 120)))
+  more "$seen" 0.9 && more 0.05 "$edge" && break
+done
 more "$seen" 0.9 || fail "camera mode does not show the picture behind the window (dark $seen)"
-edge=$(dark 06-camera 100 40 $bx $((by - 120)))
 more 0.05 "$edge" || fail "camera mode shows dark where the picture behind is white ($edge)"
 xdotool mousemove $((wx + 300)) $((wy + 600)) click 1
 sleep 1.5
