@@ -81,6 +81,35 @@ struct ElementDraw {
         made = false;
     }
     bool made = false;
+
+    // What stays the same for every glyph drawn on one context: the client
+    // size, the outline units per pixel, the pixels per inch and the clip box.
+    struct Frame {
+        HDC hdc = nullptr;
+        int cw = 0, ch = 0;
+        Fixed sx = 0, sy = 0;
+        int dpiX = 0, dpiY = 0;
+        int clipKind = NULLREGION;
+        RECT window = {0, 0, 0, 0};  // where the context may draw, logical
+    };
+    const Frame &frame(HDC hdc) {
+        if (frame_.hdc != hdc) {
+            frame_.hdc = hdc;
+            RECT client;
+            GetClientRect(hwnd, &client);
+            frame_.cw = client.right - client.left;
+            frame_.ch = client.bottom - client.top;
+            frame_.dpiX = GetDeviceCaps(hdc, LOGPIXELSX);
+            frame_.dpiY = GetDeviceCaps(hdc, LOGPIXELSY);
+            frame_.sx = fixdiv(1008 << 16, frame_.dpiX << 16);
+            frame_.sy = fixdiv(1008 << 16, frame_.dpiY << 16);
+            frame_.clipKind = GetClipBox(hdc, &frame_.window);
+        }
+        return frame_;
+    }
+
+  private:
+    Frame frame_;
 };
 
 // The cache as a valid empty one: what a glyph that cannot be shown keeps, so
@@ -118,17 +147,15 @@ void imagePlacedOutline(FPOINT ref, int thousandths) {
 void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     if (c->outlinePointCount <= 0 || !c->hOutlinePoints || !c->hOutlineCounts)
         return;
-    RECT client;
-    GetClientRect(d.hwnd, &client);
-    const int cw = client.right - client.left, ch = client.bottom - client.top;
+    const ElementDraw::Frame &f = d.frame(hdc);
+    const int cw = f.cw, ch = f.ch;
     if (cw <= 0 || ch <= 0)
         return;
     FPOINT ref = {0, 0};
     findPointAtLength(c->startLen, d.paths.base, d.paths.nodeCount, d.paths.pathKind, &ref);
     POINT px;
     convertGlobalToBuffer(d.hwnd, &ref, &px, 1);
-    const Fixed sx = fixdiv(1008 << 16, GetDeviceCaps(hdc, LOGPIXELSX) << 16);
-    const Fixed sy = fixdiv(1008 << 16, GetDeviceCaps(hdc, LOGPIXELSY) << 16);
+    const Fixed sx = f.sx, sy = f.sy;
     const int ox = clamp16(roundFixed(fixmul(wholeFixed(px.x), sx)));
     const int oy = clamp16(roundFixed(fixmul(wholeFixed(px.y), sy)));
     const int n = c->outlinePointCount, contours = c->outlineContourCount;
@@ -136,9 +163,9 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
 
     if (d.smooth) {
         // Smooth glyphs come from their coverage mask, made at the first draw.
-        const int dpiX = GetDeviceCaps(hdc, LOGPIXELSX), dpiY = GetDeviceCaps(hdc, LOGPIXELSY);
-        RECT window;  // where the context may draw, logical
-        if (GetClipBox(hdc, &window) == NULLREGION)
+        const int dpiX = f.dpiX, dpiY = f.dpiY;
+        RECT window = f.window;
+        if (f.clipKind == NULLREGION)
             return;
         if (drawGlyphCoverage(hdc, c->hOutlinePoints, nullptr, nullptr, n, contours, px, d.rgb, dpiX,
                               dpiY, &window))
@@ -440,11 +467,11 @@ HRGN getTextRegion(HWND hwnd, cwElement *element, int from, int to, int middles,
         BlockLock<POINT> pts(hp);
         BlockLock<cwChar> chars(element->hChars);
         bool ok = band && pts && chars;
+        BandSides sides(element);
         for (int k = 0; ok && k < steps; ++k) {
             Fixed len = caretLengthOf(chars.get(), element->charCount, from + k, middles);
             // Top side forward, descender side back, so the polygon runs round the band.
-            ok = getBoundsIntersects(hwnd, element, len, &band[(size_t)k],
-                                     &band[(size_t)(2 * steps - 1 - k)]) != 0;
+            ok = sides.at(len, &band[(size_t)k], &band[(size_t)(2 * steps - 1 - k)]) != 0;
         }
         if (ok) {
             if (inPoints)
