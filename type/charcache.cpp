@@ -219,12 +219,45 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     RestoreDC(hdc, saved);
 }
 
-void drawOne(ElementDraw &d, cwChar *c, HDC hdc) {
+// The pen and brush of the glyphs' colour, selected into the context once
+// for a run of glyphs of one colour and put back when the colour changes or
+// the run ends. Declared after its ElementDraw, which owns the objects.
+class GlyphInk {
+  public:
+    GlyphInk(ElementDraw &d, HDC hdc) : d_(d), hdc_(hdc) {}
+    ~GlyphInk() { off(); }
+    GlyphInk(const GlyphInk &) = delete;
+    GlyphInk &operator=(const GlyphInk &) = delete;
+    void wear(COLORREF rgb) {
+        if (on_ && d_.made && d_.rgb == rgb)
+            return;
+        off();  // before use() deletes the objects of the old colour
+        d_.use(rgb);
+        oldPen_ = SelectObject(hdc_, d_.pen ? (HGDIOBJ)d_.pen : GetStockObject(NULL_PEN));
+        brushed_ = d_.brush != nullptr;
+        oldBrush_ = brushed_ ? SelectObject(hdc_, d_.brush) : nullptr;
+        on_ = true;
+    }
+
+  private:
+    void off() {
+        if (!on_)
+            return;
+        SelectObject(hdc_, oldPen_);
+        if (brushed_)
+            SelectObject(hdc_, oldBrush_);
+        on_ = false;
+    }
+    ElementDraw &d_;
+    HDC hdc_;
+    bool on_ = false, brushed_ = false;
+    HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr;
+};
+
+void drawOne(ElementDraw &d, GlyphInk &ink, cwChar *c, HDC hdc) {
     if (c->code == ' ')
         return;
-    d.use(CMYKtoRGB(c->color[0], c->color[1], c->color[2], c->color[3]));
-    HGDIOBJ oldPen = SelectObject(hdc, d.pen ? (HGDIOBJ)d.pen : GetStockObject(NULL_PEN));
-    HGDIOBJ oldBrush = d.brush ? SelectObject(hdc, d.brush) : nullptr;
+    ink.wear(CMYKtoRGB(c->color[0], c->color[1], c->color[2], c->color[3]));
     SetBkMode(hdc, TRANSPARENT);
 
     if (c->hOutlinePoints && (GlobalFlags(c->hOutlinePoints) & GMEM_DISCARDED)) {
@@ -254,10 +287,6 @@ void drawOne(ElementDraw &d, cwChar *c, HDC hdc) {
     }
     if (c->outlineState == OUTLINE_VALID)
         drawFromCache(d, c, hdc);
-
-    SelectObject(hdc, oldPen);
-    if (d.brush)
-        SelectObject(hdc, oldBrush);
 }
 
 // Arc length of caret position i: for highlighting, a boundary halfway
@@ -367,7 +396,8 @@ void drawChar(HWND hwnd, cwElement *element, int index, HDC hdc) {
     BlockLock<cwChar> chars(element->hChars);
     if (!chars || !d.ok())
         return;
-    drawOne(d, &chars[index], hdc);
+    GlyphInk ink(d, hdc);
+    drawOne(d, ink, &chars[index], hdc);
 }
 
 void drawText(HWND hwnd, cwElement *element, HDC hdc) {
@@ -378,8 +408,9 @@ void drawText(HWND hwnd, cwElement *element, HDC hdc) {
     BlockLock<cwChar> chars(element->hChars);
     if (!chars || !d.ok())
         return;
+    GlyphInk ink(d, hdc);
     for (int i = 0; i < element->charCount; ++i)
-        drawOne(d, &chars[i], hdc);
+        drawOne(d, ink, &chars[i], hdc);
 }
 
 void imageChar(HWND hwnd, cwElement *element, int index, HDC hdc, POINT offset, int useColour,
