@@ -203,6 +203,28 @@ void BM_ElementBounds(benchmark::State &state) {
 }
 BENCHMARK(BM_ElementBounds)->Arg(10)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
+// Backspace at the end and the repaint that follows.
+__attribute__((noinline)) void backspaceStep(Program &p, int index) {
+    {
+        ElementsLock els(p.draw);
+        cwElement *e = els.at(index);
+        e->selStart = e->selEnd = e->charCount;
+        deleteSelectedCharacters(p.draw, e, VK_BACK, 0);
+    }
+    UpdateWindow(p.draw);
+}
+
+// The character typed back at the end, and its repaint.
+__attribute__((noinline)) void retypeStep(Program &p, int index) {
+    {
+        ElementsLock els(p.draw);
+        cwElement *e = els.at(index);
+        e->selStart = e->selEnd = e->charCount;
+        addText(p.draw, e, 'x');
+    }
+    UpdateWindow(p.draw);
+}
+
 // Backspace at the end of left-aligned text and the repaint that follows, at
 // 10 and 5000 characters; the character comes back untimed for the next step.
 void BM_BackspaceAtEnd(benchmark::State &state) {
@@ -223,23 +245,16 @@ void BM_BackspaceAtEnd(benchmark::State &state) {
         lines[n] = index;
     }
     const int index = lines[n];
+    // Laid out and painted untimed first: the first layout moves every glyph
+    // and the first repaint builds every cache, which is not the work of a
+    // Backspace.
+    setupTextLocation(p.draw, ElementsLock(p.draw).at(index));
+    InvalidateRect(p.draw, nullptr, FALSE);
     UpdateWindow(p.draw);
     for (auto _ : state) {
-        {
-            ElementsLock els(p.draw);
-            cwElement *e = els.at(index);
-            e->selStart = e->selEnd = e->charCount;
-            deleteSelectedCharacters(p.draw, e, VK_BACK, 0);
-        }
-        UpdateWindow(p.draw);
+        backspaceStep(p, index);
         state.PauseTiming();
-        {
-            ElementsLock els(p.draw);
-            cwElement *e = els.at(index);
-            e->selStart = e->selEnd = e->charCount;
-            addText(p.draw, e, 'x');
-        }
-        UpdateWindow(p.draw);
+        retypeStep(p, index);
         state.ResumeTiming();
     }
 }

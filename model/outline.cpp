@@ -370,28 +370,39 @@ HRGN getOutlineRegion(HWND hwnd, cwElement *element, Fixed from, Fixed to, int i
     return getCurveRegion(hwnd, element, PATH_DESCEND, d0, d1, PATH_TOP, t0, t1, inPoints);
 }
 
-int getBoundsIntersects(HWND hwnd, cwElement *element, Fixed len, FPOINT *topOut,
-                        FPOINT *descOut) {
-    BlockLock<cwNode> base(element->hBaseNodes), top(element->hTopNodes);
-    if (!base || !top || element->nodeCount < 2)
+BandSides::BandSides(cwElement *element)
+    : element_(element), base_(element->hBaseNodes), top_(element->hTopNodes) {
+    ok_ = base_ && top_ && element->nodeCount >= 2;
+    if (!ok_)
+        return;
+    baseLength_ = getBezierLength(base_.get(), element->nodeCount);
+    const WORD tailoring = element->elementFlags;
+    const bool bit0 = tailoring & 1, bit1 = tailoring & 2, bit2 = tailoring & 4;
+    if ((bit0 && !bit1) || (!bit0 && !bit2))
+        ratio_ = fixdiv(getBezierLength(top_.get(), element->nodeCount), baseLength_);
+}
+
+int BandSides::at(Fixed len, FPOINT *topOut, FPOINT *descOut) {
+    if (!ok_)
         return 0;
+    cwElement *element = element_;
+    const cwNode *base = base_.get(), *top = top_.get();
     const int n = element->nodeCount, kind = element->pathKind;
     const Fixed ascent = wholeFixed(element->ascent);
     const Fixed reach = wholeFixed(2048);  // far enough to cross any top path on the canvas
     FPOINT b, t;
-    PathPos p = findPointAtLength(len, base.get(), n, kind, &b);
+    PathPos p = findPointAtLength(len, base, n, kind, &b);
     const WORD tailoring = element->elementFlags;
     const bool bit0 = tailoring & 1, bit1 = tailoring & 2, bit2 = tailoring & 4;
-    const Fixed baseLength = getBezierLength(base.get(), n);
+    const Fixed baseLength = baseLength_;
     if ((bit0 && !bit1) || (!bit0 && !bit2)) {
-        Fixed ratio = fixdiv(getBezierLength(top.get(), n), baseLength);
-        findPointAtLength(fixmul(len, ratio), top.get(), n, kind, &t);
+        findPointAtLength(fixmul(len, ratio_), top, n, kind, &t);
     } else if (bit0 && bit1 && !bit2) {
         FPOINT a0, a1, far;
-        getCurveTangent(len, base.get(), n, kind, &a0, &a1);
+        getCurveTangent(len, base, n, kind, &a0, &a1);
         // a0 - a1 turned a quarter towards y is the left normal of the travel direction.
         getPointOnSlope(a0, a1, b, reach, CW_HALF_PI, &far);
-        if (!getReferencePoint(b, far, top.get(), p, n, kind, &t))
+        if (!getReferencePoint(b, far, top, p, n, kind, &t))
             getPointOnSlope(a0, a1, b, ascent, CW_HALF_PI, &t);
     } else if (len == 0) {
         t = top[0].pt;
@@ -407,7 +418,7 @@ int getBoundsIntersects(HWND hwnd, cwElement *element, Fixed len, FPOINT *topOut
         const FPOINT origin = {0, 0};
         FPOINT far;
         getPointOnSlope(d, origin, b, reach, 0.0, &far);
-        if (!getReferencePoint(b, far, top.get(), p, n, kind, &t))
+        if (!getReferencePoint(b, far, top, p, n, kind, &t))
             getPointOnSlope(d, origin, b, ascent, 0.0, &t);
     }
     // The descender side follows the same rule as the descender path: the
@@ -419,4 +430,10 @@ int getBoundsIntersects(HWND hwnd, cwElement *element, Fixed len, FPOINT *topOut
     *topOut = t;
     *descOut = d;
     return 1;
+}
+
+int getBoundsIntersects(HWND hwnd, cwElement *element, Fixed len, FPOINT *topOut,
+                        FPOINT *descOut) {
+    BandSides sides(element);
+    return sides.at(len, topOut, descOut);
 }

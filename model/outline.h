@@ -8,6 +8,7 @@
 
 #include "core/fixedat.h"
 #include "core/geom.h"
+#include "core/memory.h"
 #include "model/element.h"
 #include "platform/wintypes.h"
 
@@ -76,3 +77,18 @@ HRGN getOutlineRegion(HWND hwnd, cwElement *element, Fixed from, Fixed to, int i
 // read.
 int getBoundsIntersects(HWND hwnd, cwElement *element, Fixed len, FPOINT *top,
                         FPOINT *descender);
+
+// getBoundsIntersects for many lengths of one element: the paths locked and
+// their lengths measured once. The element's paths must not change while it
+// is in use.
+class BandSides {
+  public:
+    explicit BandSides(cwElement *element);
+    int at(Fixed len, FPOINT *top, FPOINT *descender);
+
+  private:
+    cwElement *element_;
+    BlockLock<cwNode> base_, top_;
+    bool ok_ = false;
+    Fixed baseLength_ = 0, ratio_ = 0;
+};

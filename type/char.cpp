@@ -16,14 +16,92 @@
 
 namespace {
 
+// Advances in whole points for a run of characters: one font made per
+// face, size, weight and slant rather than per character, each code's width
+// asked once. The figures are those of charAdvance, character by character.
+class AdvanceMeter {
+  public:
+    AdvanceMeter(HWND hwnd, HDC hdc) : hwnd_(hwnd), hdc_(hdc) {
+        px_ = fixdiv(GetDeviceCaps(hdc, LOGPIXELSX) << 16, 72 << 16);
+        py_ = fixdiv(GetDeviceCaps(hdc, LOGPIXELSY) << 16, 72 << 16);
+    }
+    ~AdvanceMeter() { release(); }
+    AdvanceMeter(const AdvanceMeter &) = delete;
+    AdvanceMeter &operator=(const AdvanceMeter &) = delete;
+
+    int advance(cwChar *record) {
+        if (!same(record))
+            enter(record);
+        record->faceAvailable = available_;
+        if (!font_)
+            return record->size;
+        int &w = widths_[record->code];
+        if (w == kUnknown) {
+            int got = 0;
+            w = GetCharWidth(hdc_, record->code, record->code, &got) ? got : kFailed;
+        }
+        if (w == kFailed || px_ == 0)
+            return record->size;
+        return roundFixed(fixdiv(w << 16, px_));
+    }
+
+  private:
+    enum { kUnknown = INT32_MIN, kFailed = INT32_MIN + 1 };
+
+    bool same(const cwChar *r) const {
+        return entered_ && r->size == size_ && r->weight == weight_ && r->italic == italic_ &&
+               std::strncmp(r->faceName, face_, sizeof face_) == 0;
+    }
+
+    void enter(cwChar *record) {
+        release();
+        entered_ = true;
+        size_ = record->size;
+        weight_ = record->weight;
+        italic_ = record->italic;
+        std::memcpy(face_, record->faceName, sizeof face_);
+        for (int &w : widths_)
+            w = kUnknown;
+        available_ = glvFontAvailable(record->faceName, record->weight, record->italic) ? 1 : 0;
+        record->faceAvailable = available_;
+        glvForceCreate();
+        int h = roundFixed(fixmul((Fixed)record->size << 16, py_));
+        font_ = CreateFont(-h, 0, 0, 0, record->weight, record->italic, 0, 0, 0, 0, 0,
+                           PROOF_QUALITY, 0, charFontFace(record));
+        if (font_)
+            old_ = SelectObject(hdc_, font_);
+    }
+
+    void release() {
+        if (!font_)
+            return;
+        SelectObject(hdc_, old_);
+        DeleteObject(font_);
+        font_ = 0;
+        old_ = 0;
+    }
+
+    HWND hwnd_;
+    HDC hdc_;
+    Fixed px_ = 0, py_ = 0;
+    bool entered_ = false;
+    int16_t size_ = 0, weight_ = 0, available_ = 0;
+    BYTE italic_ = 0;
+    char face_[sizeof(cwChar::faceName)] = {};
+    HFONT font_ = 0;
+    HGDIOBJ old_ = 0;
+    int widths_[256];
+};
+
 // Kerns plus advances of the characters, each advance in Fixed points also
 // kept in advances; the sum saturates rather than wrapping.
 Fixed measureText(HWND hwnd, HDC hdc, cwChar *chars, int count, std::vector<Fixed> *advances) {
     int64_t total = 0;
     if (advances)
         advances->resize((size_t)count);
+    AdvanceMeter meter(hwnd, hdc);
     for (int i = 0; i < count; ++i) {
-        Fixed advance = (Fixed)charAdvance(hwnd, hdc, &chars[i]) << 16;
+        Fixed advance = (Fixed)meter.advance(&chars[i]) << 16;
         if (advances)
             (*advances)[(size_t)i] = advance;
         total += (int64_t)chars[i].kern + advance;

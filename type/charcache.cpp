@@ -81,6 +81,35 @@ struct ElementDraw {
         made = false;
     }
     bool made = false;
+
+    // What stays the same for every glyph drawn on one context: the client
+    // size, the outline units per pixel, the pixels per inch and the clip box.
+    struct Frame {
+        HDC hdc = nullptr;
+        int cw = 0, ch = 0;
+        Fixed sx = 0, sy = 0;
+        int dpiX = 0, dpiY = 0;
+        int clipKind = NULLREGION;
+        RECT window = {0, 0, 0, 0};  // where the context may draw, logical
+    };
+    const Frame &frame(HDC hdc) {
+        if (frame_.hdc != hdc) {
+            frame_.hdc = hdc;
+            RECT client;
+            GetClientRect(hwnd, &client);
+            frame_.cw = client.right - client.left;
+            frame_.ch = client.bottom - client.top;
+            frame_.dpiX = GetDeviceCaps(hdc, LOGPIXELSX);
+            frame_.dpiY = GetDeviceCaps(hdc, LOGPIXELSY);
+            frame_.sx = fixdiv(1008 << 16, frame_.dpiX << 16);
+            frame_.sy = fixdiv(1008 << 16, frame_.dpiY << 16);
+            frame_.clipKind = GetClipBox(hdc, &frame_.window);
+        }
+        return frame_;
+    }
+
+  private:
+    Frame frame_;
 };
 
 // The cache as a valid empty one: what a glyph that cannot be shown keeps, so
@@ -118,17 +147,15 @@ void imagePlacedOutline(FPOINT ref, int thousandths) {
 void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     if (c->outlinePointCount <= 0 || !c->hOutlinePoints || !c->hOutlineCounts)
         return;
-    RECT client;
-    GetClientRect(d.hwnd, &client);
-    const int cw = client.right - client.left, ch = client.bottom - client.top;
+    const ElementDraw::Frame &f = d.frame(hdc);
+    const int cw = f.cw, ch = f.ch;
     if (cw <= 0 || ch <= 0)
         return;
     FPOINT ref = {0, 0};
     findPointAtLength(c->startLen, d.paths.base, d.paths.nodeCount, d.paths.pathKind, &ref);
     POINT px;
     convertGlobalToBuffer(d.hwnd, &ref, &px, 1);
-    const Fixed sx = fixdiv(1008 << 16, GetDeviceCaps(hdc, LOGPIXELSX) << 16);
-    const Fixed sy = fixdiv(1008 << 16, GetDeviceCaps(hdc, LOGPIXELSY) << 16);
+    const Fixed sx = f.sx, sy = f.sy;
     const int ox = clamp16(roundFixed(fixmul(wholeFixed(px.x), sx)));
     const int oy = clamp16(roundFixed(fixmul(wholeFixed(px.y), sy)));
     const int n = c->outlinePointCount, contours = c->outlineContourCount;
@@ -136,9 +163,9 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
 
     if (d.smooth) {
         // Smooth glyphs come from their coverage mask, made at the first draw.
-        const int dpiX = GetDeviceCaps(hdc, LOGPIXELSX), dpiY = GetDeviceCaps(hdc, LOGPIXELSY);
-        RECT window;  // where the context may draw, logical
-        if (GetClipBox(hdc, &window) == NULLREGION)
+        const int dpiX = f.dpiX, dpiY = f.dpiY;
+        RECT window = f.window;
+        if (f.clipKind == NULLREGION)
             return;
         if (drawGlyphCoverage(hdc, c->hOutlinePoints, nullptr, nullptr, n, contours, px, d.rgb, dpiX,
                               dpiY, &window))
@@ -192,12 +219,45 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     RestoreDC(hdc, saved);
 }
 
-void drawOne(ElementDraw &d, cwChar *c, HDC hdc) {
+// The pen and brush of the glyphs' colour, selected into the context once
+// for a run of glyphs of one colour and put back when the colour changes or
+// the run ends. Declared after its ElementDraw, which owns the objects.
+class GlyphInk {
+  public:
+    GlyphInk(ElementDraw &d, HDC hdc) : d_(d), hdc_(hdc) {}
+    ~GlyphInk() { off(); }
+    GlyphInk(const GlyphInk &) = delete;
+    GlyphInk &operator=(const GlyphInk &) = delete;
+    void wear(COLORREF rgb) {
+        if (on_ && d_.made && d_.rgb == rgb)
+            return;
+        off();  // before use() deletes the objects of the old colour
+        d_.use(rgb);
+        oldPen_ = SelectObject(hdc_, d_.pen ? (HGDIOBJ)d_.pen : GetStockObject(NULL_PEN));
+        brushed_ = d_.brush != nullptr;
+        oldBrush_ = brushed_ ? SelectObject(hdc_, d_.brush) : nullptr;
+        on_ = true;
+    }
+
+  private:
+    void off() {
+        if (!on_)
+            return;
+        SelectObject(hdc_, oldPen_);
+        if (brushed_)
+            SelectObject(hdc_, oldBrush_);
+        on_ = false;
+    }
+    ElementDraw &d_;
+    HDC hdc_;
+    bool on_ = false, brushed_ = false;
+    HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr;
+};
+
+void drawOne(ElementDraw &d, GlyphInk &ink, cwChar *c, HDC hdc) {
     if (c->code == ' ')
         return;
-    d.use(CMYKtoRGB(c->color[0], c->color[1], c->color[2], c->color[3]));
-    HGDIOBJ oldPen = SelectObject(hdc, d.pen ? (HGDIOBJ)d.pen : GetStockObject(NULL_PEN));
-    HGDIOBJ oldBrush = d.brush ? SelectObject(hdc, d.brush) : nullptr;
+    ink.wear(CMYKtoRGB(c->color[0], c->color[1], c->color[2], c->color[3]));
     SetBkMode(hdc, TRANSPARENT);
 
     if (c->hOutlinePoints && (GlobalFlags(c->hOutlinePoints) & GMEM_DISCARDED)) {
@@ -227,10 +287,6 @@ void drawOne(ElementDraw &d, cwChar *c, HDC hdc) {
     }
     if (c->outlineState == OUTLINE_VALID)
         drawFromCache(d, c, hdc);
-
-    SelectObject(hdc, oldPen);
-    if (d.brush)
-        SelectObject(hdc, oldBrush);
 }
 
 // Arc length of caret position i: for highlighting, a boundary halfway
@@ -340,7 +396,8 @@ void drawChar(HWND hwnd, cwElement *element, int index, HDC hdc) {
     BlockLock<cwChar> chars(element->hChars);
     if (!chars || !d.ok())
         return;
-    drawOne(d, &chars[index], hdc);
+    GlyphInk ink(d, hdc);
+    drawOne(d, ink, &chars[index], hdc);
 }
 
 void drawText(HWND hwnd, cwElement *element, HDC hdc) {
@@ -351,8 +408,9 @@ void drawText(HWND hwnd, cwElement *element, HDC hdc) {
     BlockLock<cwChar> chars(element->hChars);
     if (!chars || !d.ok())
         return;
+    GlyphInk ink(d, hdc);
     for (int i = 0; i < element->charCount; ++i)
-        drawOne(d, &chars[i], hdc);
+        drawOne(d, ink, &chars[i], hdc);
 }
 
 void imageChar(HWND hwnd, cwElement *element, int index, HDC hdc, POINT offset, int useColour,
@@ -440,11 +498,11 @@ HRGN getTextRegion(HWND hwnd, cwElement *element, int from, int to, int middles,
         BlockLock<POINT> pts(hp);
         BlockLock<cwChar> chars(element->hChars);
         bool ok = band && pts && chars;
+        BandSides sides(element);
         for (int k = 0; ok && k < steps; ++k) {
             Fixed len = caretLengthOf(chars.get(), element->charCount, from + k, middles);
             // Top side forward, descender side back, so the polygon runs round the band.
-            ok = getBoundsIntersects(hwnd, element, len, &band[(size_t)k],
-                                     &band[(size_t)(2 * steps - 1 - k)]) != 0;
+            ok = sides.at(len, &band[(size_t)k], &band[(size_t)(2 * steps - 1 - k)]) != 0;
         }
         if (ok) {
             if (inPoints)
