@@ -1,5 +1,5 @@
-// Font Size (2), About (4), Preferences (5), Font (6), Kerning (7) and Type
-// Specs (11): templates in dialog units (platform/dialog.h).
+// Templates in dialog units (platform/dialog.h) of Font Size (2), About (4),
+// Preferences (5), Font (6), Kerning (7) and Type Specs (11).
 #include "resources/dialogs.h"
 
 namespace {

@@ -121,10 +121,10 @@ shot 06-kerned
 xdotool key ctrl+t
 wait_for "Type Specs" >/dev/null || fail "Type Specs did not open"
 sleep 0.3
-shot 07-type-specs
+shot 07-typespecs
 xdotool key alt+b
 sleep 0.3
-shot 08-type-specs-bold
+shot 08-typespecs-bold
 xdotool key Escape
 gone "Type Specs" || fail "Esc did not close Type Specs"
 
