@@ -3,22 +3,26 @@
 fail() { echo "FAIL: $*"; exit 1; }
 
 # Starts a private X server with a screen of SIZE (default 1280x1024) and
-# exports DISPLAY. The server picks a free display number itself, so runs
-# side by side never meet on one. The caller's EXIT trap ends it with the
-# other jobs.
+# exports DISPLAY. The number is drawn at random from a range no desktop
+# uses; when another run took the same number a moment earlier, its server
+# keeps it, ours ends, and another number is tried. The caller's EXIT trap
+# ends the server with the other jobs.
 start_x() {
-  local size=${1:-1280x1024} numberFile
-  numberFile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
-  for _ in $(seq 100); do
-    [ -s "$numberFile" ] && break
-    sleep 0.1
+  local size=${1:-1280x1024} n server
+  for _ in $(seq 20); do
+    n=$((100 + RANDOM % 800))
+    { [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; } && continue
+    Xvfb :$n -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    server=$!
+    export DISPLAY=:$n
+    for _ in $(seq 50); do
+      kill -0 $server 2>/dev/null || break
+      xdpyinfo >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    kill $server 2>/dev/null
   done
-  DISPLAY=:$(tr -dc '0-9' <"$numberFile")
-  rm -f "$numberFile"
-  export DISPLAY
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || fail "no X server"
+  fail "no X server"
 }
 
 # The first window whose name matches PATTERN, waiting up to SECONDS.
