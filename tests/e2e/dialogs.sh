@@ -25,7 +25,6 @@ dark() {  # shot W H X Y: fraction of dark pixels in that screen rectangle
   $magick "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold 50% \
     -format '%[fx:1-mean]' info:
 }
-more() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 # Waits for a window of that exact title; echoes its id.
 wait_for() {
   for _ in $(seq 50); do
@@ -83,7 +82,6 @@ xdotool key Return
 gone "Font Size" || fail "Font Size did not close on 96"
 
 # A baseline with the line tool; the text typed on it is 96 points high.
-cell() { echo "$((wx + 36)) $((wy + 71 + 25 * $1))"; }
 read -r cx cy <<<"$(cell 2)"
 xdotool mousemove "$cx" "$cy" click 1
 sleep 0.3

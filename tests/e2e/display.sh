@@ -53,9 +53,6 @@ dark() {  # fraction of dark pixels of a shot in W H X Y
 mean() {  # mean grey level (0 black .. 1 white) of a shot in W H X Y
   $magick "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -format '%[fx:mean]' info:
 }
-more() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-cell() { echo "$((wx + 36)) $((wy + 71 + 25 * $1))"; }
-click_cell() { read -r cx cy <<<"$(cell "$1")"; xdotool mousemove "$cx" "$cy" click 1; sleep 0.3; }
 drag() {  # x1 y1 x2 y2
   xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1
   for s in 1 2 3 4 5 6 7 8; do

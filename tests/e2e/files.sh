@@ -47,7 +47,6 @@ dark() {  # SHOT W H X Y: fraction of dark pixels
   $magick "$shots/files-$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold 50% \
     -format '%[fx:1-mean]' info:
 }
-more() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 start() {  # [document] -> the main window, its position in wx wy
   if [ -n "${1:-}" ]; then "$bin/curvewise" "$1" & else "$bin/curvewise" & fi
@@ -62,8 +61,6 @@ quit() {
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || return 0; sleep 0.1; done
   fail "the program did not close"
 }
-cell() { echo "$((wx + 36)) $((wy + 71 + 25 * $1))"; }
-click_cell() { read -r cx cy <<<"$(cell "$1")"; xdotool mousemove "$cx" "$cy" click 1; sleep 0.3; }
 drag() {  # x1 y1 x2 y2
   xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1
   for s in 1 2 3 4 5 6 7 8; do

@@ -39,7 +39,6 @@ dark() {  # fraction of dark pixels in W H X Y of a screenshot
   $magick "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold 50% \
     -format '%[fx:1-mean]' info:
 }
-more() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 # The help window's id once its title names the page, else empty.
 help_window() {
   local id="" title

@@ -39,14 +39,12 @@ dark() {
   $magick "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold 50% \
     -format '%[fx:1-mean]' info:
 }
-more() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 # The toolbox sits 4 pixels inside the drawing window's first corner; its cells
 # are 25 pixels apart below the caption, in tool order.
 cell() {  # tool number -> "x y" on the screen
   echo "$((wx + 36)) $((wy + 71 + 25 * $1))"
 }
-click_cell() { read -r cx cy <<<"$(cell "$1")"; xdotool mousemove "$cx" "$cy" click 1; sleep 0.3; }
 drag() {  # x1 y1 x2 y2 [modifier]
   xdotool mousemove "$1" "$2" sleep 0.1
   [ -n "${5:-}" ] && xdotool keydown "$5"

@@ -34,3 +34,11 @@ wait_window() {
   done
   return 1
 }
+
+# "a > b" for two numbers of the awk kind.
+more() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# The toolbox cell of tool N on the screen, "x y", and a click on it; wx, wy
+# are the main window's screen position as xdotool gives it.
+cell() { echo "$((wx + 36)) $((wy + 71 + 25 * $1))"; }
+click_cell() { read -r cx cy <<<"$(cell "$1")"; xdotool mousemove "$cx" "$cy" click 1; sleep 0.3; }

@@ -41,9 +41,6 @@ dark() {
   $magick "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold 50% \
     -format '%[fx:1-mean]' info:
 }
-more() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-cell() { echo "$((wx + 36)) $((wy + 71 + 25 * $1))"; }
-click_cell() { read -r cx cy <<<"$(cell "$1")"; xdotool mousemove "$cx" "$cy" click 1; sleep 0.3; }
 drag() {
   xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1
   for s in 1 2 3 4 5 6 7 8; do

@@ -14,6 +14,7 @@ export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 
+. "$(dirname "$0")/lib.sh"
 fail() { echo "FAIL: $*"; [ -f "$tmp/cups/log/error_log" ] && tail -5 "$tmp/cups/log/error_log"; exit 1; }
 command -v cupsd >/dev/null && command -v lpadmin >/dev/null || { echo "SKIP: no cupsd"; exit 0; }
 
@@ -45,12 +46,7 @@ for _ in $(seq 100); do [ -S $c/sock ] && break; sleep 0.05; done
 lpadmin -p test -E -v cwout:$c/out/job -m raw 2>/dev/null || fail "no test queue"
 lpadmin -d test || fail "the test queue is not the default"
 
-for n in $(seq $((100 + RANDOM % 300)) 500); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { disp=$n; break; }
-done
-Xvfb :$disp -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-export DISPLAY=:$disp
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_x 1280x1024
 
 "$bin/curvewise" &
 win=""
