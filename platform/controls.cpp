@@ -22,6 +22,7 @@
 
 #include "platform/dialog.h"
 #include "platform/gdi.h"
+#include "platform/stringlist.h"
 #include "platform/window_internal.h"
 
 namespace {
@@ -131,36 +132,29 @@ LRESULT copyOut(const std::string &s, WPARAM max, LPARAM out) {
     return len;
 }
 
-int compareNoCase(const std::string &a, const std::string &b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int ca = std::tolower((unsigned char)a[i]), cb = std::tolower((unsigned char)b[i]);
-        if (ca != cb)
-            return ca - cb;
+// What every control does with its record before its own messages: the record
+// goes with WM_DESTROY, and a window without one gets the default handling.
+// True when the message is done, with its result.
+template <class T>
+bool controlRecord(HWND hwnd, CWWindow *w, UINT msg, WPARAM wParam, LPARAM lParam, T **data, LRESULT *result) {
+    *data = static_cast<T *>(w->classData);
+    if (msg == WM_DESTROY) {
+        w->classData = nullptr;
+        delete *data;
+        *data = nullptr;
+        *result = 0;
+        return true;
     }
-    return (int)a.size() - (int)b.size();
+    if (!*data) {
+        *result = DefWindowProc(hwnd, msg, wParam, lParam);
+        return true;
+    }
+    return false;
 }
 
-// After start (from the top for -1), wrapping round once.
-int findItem(const std::vector<std::string> &items, int start, const char *text, bool exact) {
-    if (!text || items.empty())
-        return CB_ERR;
-    int n = (int)items.size();
-    std::string want = text;
-    int first = (start < 0 || start >= n) ? 0 : start + 1;
-    for (int k = 0; k < n; ++k) {
-        int i = (first + k) % n;
-        const std::string &s = items[(size_t)i];
-        bool hit = exact ? compareNoCase(s, want) == 0
-                         : s.size() >= want.size() && compareNoCase(s.substr(0, want.size()), want) == 0;
-        if (hit)
-            return i;
-    }
-    return CB_ERR;
-}
-
-// Key and focus messages every control handles the same way; true when handled.
-bool commonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT *result) {
+// Key and focus messages every control handles the same way, WM_GETDLGCODE
+// answered with the control's own code; true when handled.
+bool commonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT dlgCode, LRESULT *result) {
     switch (msg) {
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -175,7 +169,7 @@ bool commonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT *r
         *result = DefWindowProc(hwnd, msg, wParam, lParam);
         return true;
     case WM_GETDLGCODE:
-        *result = 0;
+        *result = dlgCode;
         return true;
     default:
         return false;
@@ -211,20 +205,12 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         cwAttachNative(w, d->edit);
         return 0;
     }
-    auto *d = static_cast<EditData *>(w->classData);
-    if (msg == WM_DESTROY) {
-        w->classData = nullptr;
-        delete d;
-        return 0;
-    }
-    if (!d)
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    EditData *d;
     LRESULT r;
-    if (commonMessage(hwnd, msg, wParam, lParam, &r)) {
-        if (msg == WM_GETDLGCODE)
-            r = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
+    if (controlRecord(hwnd, w, msg, wParam, lParam, &d, &r))
         return r;
-    }
+    if (commonMessage(hwnd, msg, wParam, lParam, DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS, &r))
+        return r;
     QLineEdit *e = d->edit;
     switch (msg) {
     case WM_SETTEXT: {
@@ -414,25 +400,17 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         cwAttachNative(w, b);
         return 0;
     }
-    auto *d = static_cast<ButtonData *>(w->classData);
-    if (msg == WM_DESTROY) {
-        w->classData = nullptr;
-        delete d;
-        return 0;
-    }
-    if (!d)
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    ButtonData *d;
     LRESULT r;
-    if (commonMessage(hwnd, msg, wParam, lParam, &r)) {
-        if (msg == WM_GETDLGCODE)
-            r = !d->button                      ? DLGC_STATIC
-              : d->kind == BS_DEFPUSHBUTTON     ? DLGC_BUTTON | DLGC_DEFPUSHBUTTON
-              : d->kind == BS_PUSHBUTTON        ? DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON
-              : (d->kind == BS_RADIOBUTTON || d->kind == BS_AUTORADIOBUTTON)
-                    ? DLGC_BUTTON | DLGC_RADIOBUTTON
-                    : DLGC_BUTTON;
+    if (controlRecord(hwnd, w, msg, wParam, lParam, &d, &r))
         return r;
-    }
+    LRESULT code = !d->button                  ? DLGC_STATIC
+                 : d->kind == BS_DEFPUSHBUTTON ? DLGC_BUTTON | DLGC_DEFPUSHBUTTON
+                 : d->kind == BS_PUSHBUTTON    ? DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON
+                 : (d->kind == BS_RADIOBUTTON || d->kind == BS_AUTORADIOBUTTON) ? DLGC_BUTTON | DLGC_RADIOBUTTON
+                                                                                : DLGC_BUTTON;
+    if (commonMessage(hwnd, msg, wParam, lParam, code, &r))
+        return r;
     switch (msg) {
     case WM_SETTEXT:
         cwDefaultText(hwnd, msg, wParam, lParam);
@@ -522,14 +500,10 @@ LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    auto *d = static_cast<StaticData *>(w->classData);
-    if (msg == WM_DESTROY) {
-        w->classData = nullptr;
-        delete d;
-        return 0;
-    }
-    if (!d)
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    StaticData *d;
+    LRESULT r;
+    if (controlRecord(hwnd, w, msg, wParam, lParam, &d, &r))
+        return r;
     switch (msg) {
     case WM_SIZE:
         if (d->label && w->client)
@@ -643,20 +617,13 @@ LRESULT ComboWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         cwAttachNative(w, d->combo);
         return 0;
     }
-    auto *d = static_cast<ComboData *>(w->classData);
-    if (msg == WM_DESTROY) {
-        w->classData = nullptr;
-        delete d;
-        return 0;
-    }
-    if (!d)
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    ComboData *d;
     LRESULT r;
-    if (commonMessage(hwnd, msg, wParam, lParam, &r)) {
-        if (msg == WM_GETDLGCODE)
-            r = DLGC_WANTCHARS | DLGC_WANTARROWS | (d->editable ? (UINT)DLGC_HASSETSEL : 0u);
+    if (controlRecord(hwnd, w, msg, wParam, lParam, &d, &r))
         return r;
-    }
+    LRESULT code = DLGC_WANTCHARS | DLGC_WANTARROWS | (d->editable ? (UINT)DLGC_HASSETSEL : 0u);
+    if (commonMessage(hwnd, msg, wParam, lParam, code, &r))
+        return r;
     QComboBox *c = d->combo;
     int n = (int)d->items.size();
     int index = (int)(intptr_t)wParam;
@@ -665,20 +632,9 @@ LRESULT ComboWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case CB_ADDSTRING:
         case CB_INSERTSTRING: {
             std::string s = lParam ? (const char *)lParam : "";
-            int at;
-            if (msg == CB_ADDSTRING && d->sorted) {
-                auto it = std::upper_bound(d->items.begin(), d->items.end(), s,
-                                           [](const std::string &a, const std::string &b) {
-                                               return compareNoCase(a, b) < 0;
-                                           });
-                at = (int)(it - d->items.begin());
-            } else if (msg == CB_ADDSTRING || index == -1) {
-                at = n;
-            } else if (index < 0 || index > n) {
+            int at = cwInsertPosition(d->items, s, msg == CB_ADDSTRING, d->sorted, index);
+            if (at < 0)
                 return CB_ERR;
-            } else {
-                at = index;
-            }
             d->items.insert(d->items.begin() + at, s);
             if (d->sel >= at)
                 d->sel++;
@@ -743,11 +699,11 @@ LRESULT ComboWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return CB_ERR;
             return (LRESULT)d->items[(size_t)index].size();
         case CB_FINDSTRING:
-            return findItem(d->items, index, (const char *)lParam, false);
+            return cwFindString(d->items, index, (const char *)lParam, false);
         case CB_FINDSTRINGEXACT:
-            return findItem(d->items, index, (const char *)lParam, true);
+            return cwFindString(d->items, index, (const char *)lParam, true);
         case CB_SELECTSTRING: {
-            int i = findItem(d->items, index, (const char *)lParam, false);
+            int i = cwFindString(d->items, index, (const char *)lParam, false);
             if (i == CB_ERR)
                 return CB_ERR;
             d->sel = i;
@@ -885,20 +841,12 @@ LRESULT ScrollWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         cwAttachNative(w, bar);
         return 0;
     }
-    auto *d = static_cast<ScrollData *>(w->classData);
-    if (msg == WM_DESTROY) {
-        w->classData = nullptr;
-        delete d;
-        return 0;
-    }
-    if (!d)
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    ScrollData *d;
     LRESULT r;
-    if (commonMessage(hwnd, msg, wParam, lParam, &r)) {
-        if (msg == WM_GETDLGCODE)
-            r = DLGC_WANTARROWS;
+    if (controlRecord(hwnd, w, msg, wParam, lParam, &d, &r))
         return r;
-    }
+    if (commonMessage(hwnd, msg, wParam, lParam, DLGC_WANTARROWS, &r))
+        return r;
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 

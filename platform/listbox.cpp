@@ -10,6 +10,7 @@
 
 #include "platform/dialog.h"
 #include "platform/gdi.h"
+#include "platform/stringlist.h"
 #include "platform/window_internal.h"
 
 namespace {
@@ -29,40 +30,6 @@ ListBox *dataOf(HWND hwnd) {
 DWORD styleOf(HWND hwnd) {
     CWWindow *w = cwWindow(hwnd);
     return w ? w->style : 0;
-}
-
-int compareNoCase(const std::string &a, const std::string &b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int ca = std::tolower((unsigned char)a[i]), cb = std::tolower((unsigned char)b[i]);
-        if (ca != cb)
-            return ca - cb;
-    }
-    return (int)a.size() - (int)b.size();
-}
-
-bool prefixNoCase(const std::string &item, const std::string &prefix) {
-    if (prefix.size() > item.size())
-        return false;
-    return compareNoCase(item.substr(0, prefix.size()), prefix) == 0;
-}
-
-// Searches after start (from the top for -1), wrapping round once.
-int find(const ListBox &lb, int start, const char *text, bool exact) {
-    if (!text)
-        return LB_ERR;
-    int n = (int)lb.items.size();
-    if (n == 0)
-        return LB_ERR;
-    std::string want = text;
-    int first = (start < 0 || start >= n) ? 0 : start + 1;
-    for (int k = 0; k < n; ++k) {
-        int i = (first + k) % n;
-        const std::string &s = lb.items[(size_t)i];
-        if (exact ? compareNoCase(s, want) == 0 : prefixNoCase(s, want))
-            return i;
-    }
-    return LB_ERR;
 }
 
 const int kLineHeight = 16;
@@ -233,21 +200,9 @@ LRESULT cwListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         case LB_ADDSTRING:
         case LB_INSERTSTRING: {
             std::string s = lParam ? (const char *)lParam : "";
-            int at;
-            if (message == LB_ADDSTRING && (styleOf(hwnd) & LBS_SORT)) {
-                // After the equal ones: a string added twice keeps its first place.
-                auto it = std::upper_bound(lb->items.begin(), lb->items.end(), s,
-                                           [](const std::string &a, const std::string &b) {
-                                               return compareNoCase(a, b) < 0;
-                                           });
-                at = (int)(it - lb->items.begin());
-            } else if (message == LB_ADDSTRING || index == -1) {
-                at = n;
-            } else if (index < 0 || index > n) {
+            int at = cwInsertPosition(lb->items, s, message == LB_ADDSTRING, (styleOf(hwnd) & LBS_SORT) != 0, index);
+            if (at < 0)
                 return LB_ERR;
-            } else {
-                at = index;
-            }
             lb->items.insert(lb->items.begin() + at, s);
             if (lb->sel >= at)
                 lb->sel++;
@@ -286,11 +241,11 @@ LRESULT cwListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
                 return LB_ERR;
             return (LRESULT)lb->items[(size_t)index].size();
         case LB_FINDSTRING:
-            return find(*lb, index, (const char *)lParam, false);
+            return cwFindString(lb->items, index, (const char *)lParam, false);
         case LB_FINDSTRINGEXACT:
-            return find(*lb, index, (const char *)lParam, true);
+            return cwFindString(lb->items, index, (const char *)lParam, true);
         case LB_SELECTSTRING: {
-            int i = find(*lb, index, (const char *)lParam, false);
+            int i = cwFindString(lb->items, index, (const char *)lParam, false);
             if (i == LB_ERR)
                 return LB_ERR;
             lb->sel = i;
