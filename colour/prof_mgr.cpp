@@ -83,7 +83,7 @@ bool parseEntry(const char *text, int16_t out[4]) {
 }
 
 bool numberKeyExists(int number) {
-    char key[8], value[4];
+    char key[12], value[4];
     snprintf(key, sizeof key, "%d", number);
     // The sentinel cannot be a stored value: values never hold a line break.
     GetPrivateProfileString(CW_PALETTE_NAMES, key, "\n", value, sizeof value, CW_PALETTE_FILE);
@@ -152,7 +152,7 @@ int getPaletteName(HWND hwnd, int number, char *name, int max) {
     name[0] = '\0';
     if (number < 0 || number > CW_PALETTE_NUMBER_MAX)
         return 0;
-    char key[8];
+    char key[12];
     snprintf(key, sizeof key, "%d", number);
     return GetPrivateProfileString(CW_PALETTE_NAMES, key, "", name,
                                    std::min(max, kLongestStoredName + 1), CW_PALETTE_FILE);
@@ -161,7 +161,7 @@ int getPaletteName(HWND hwnd, int number, char *name, int max) {
 int putPaletteName(HWND hwnd, int number, const char *name) {
     if (number < 0 || number > CW_PALETTE_NUMBER_MAX || !paletteNameAcceptable(name))
         return 0;
-    char key[8];
+    char key[12];
     snprintf(key, sizeof key, "%d", number);
     return WritePrivateProfileString(CW_PALETTE_NAMES, key, name, CW_PALETTE_FILE) ? 1 : 0;
 }
@@ -277,7 +277,7 @@ int erasePalette(HWND hwnd, const char *name) {
     int number = findNumberOf(hwnd, name);
     if (number < 0)
         return 0;
-    char key[8];
+    char key[12];
     snprintf(key, sizeof key, "%d", number);
     int keyGone = WritePrivateProfileString(CW_PALETTE_NAMES, key, nullptr, CW_PALETTE_FILE);
     int sectionGone = WritePrivateProfileString(name, nullptr, nullptr, CW_PALETTE_FILE);

@@ -342,7 +342,7 @@ int bdInitOpen(HWND dialog, WPARAM, LPARAM, MainED *ed) {
         std::string type = ed->openFilter[0] ? typeOfFilter(ed->openFilter) : "";
         LRESULT at = ed->dialogCommand == 4100 && !type.empty()
                          ? SendDlgItemMessage(dialog, ID_TYPES, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)type.c_str())
-                         : CB_ERR;
+                         : (LRESULT)CB_ERR;
         if (at == CB_ERR)
             at = 0;
         char chosen[16] = "";

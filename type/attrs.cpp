@@ -37,8 +37,9 @@ void selectionRange(const cwElement *e, int *lo, int *hi) {
 }
 
 void copyFace(char *to, const char *from) {
-    strncpy(to, from, 31);
-    to[31] = 0;
+    // Zero-filled to the end: the name is stored as all 32 bytes.
+    memset(to, 0, 32);
+    memcpy(to, from, strnlen(from, 31));
 }
 
 void refuseSizeLimits(HWND hwnd) {

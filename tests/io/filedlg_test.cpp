@@ -58,10 +58,10 @@ private:
 
 std::vector<std::string> listItems(HWND dlg, int id, bool combo = false) {
     std::vector<std::string> out;
-    int n = (int)SendDlgItemMessage(dlg, id, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    int n = (int)SendDlgItemMessage(dlg, id, combo ? (UINT)CB_GETCOUNT : (UINT)LB_GETCOUNT, 0, 0);
     for (int i = 0; i < n; i++) {
         char text[512] = "";
-        SendDlgItemMessage(dlg, id, combo ? CB_GETLBTEXT : LB_GETTEXT, (WPARAM)i, (LPARAM)text);
+        SendDlgItemMessage(dlg, id, combo ? (UINT)CB_GETLBTEXT : (UINT)LB_GETTEXT, (WPARAM)i, (LPARAM)text);
         out.push_back(text);
     }
     return out;

@@ -113,8 +113,9 @@ TEST_P(InstanceLockCase, ARunningCopyRefusesTheSecond) {
     if (c.planted == kForeignFile && geteuid() != 0)
         GTEST_SKIP() << "only root can give a file to another user";
     for (const std::string &name : {lockPath(), runtimeLockPath()}) {
-        if (c.planted == kLink)
+        if (c.planted == kLink) {
             ASSERT_EQ(symlink(target_.c_str(), name.c_str()), 0);
+        }
         if (c.planted == kForeignFile) {
             int fd = open(name.c_str(), O_CREAT | O_WRONLY, 0644);
             ASSERT_GE(fd, 0);

@@ -308,8 +308,9 @@ TEST_P(Kerning, AcceptsMinusOneToTenEm) {
                                     press(dlg, IDCANCEL);
                                 }});
     EXPECT_EQ(result, c.accepted ? 1 : 0);
-    if (!c.accepted)
+    if (!c.accepted) {
         EXPECT_EQ(after, "0.000") << "the current kerning is back";
+    }
     if (c.message)
         EXPECT_EQ(boxTexts(), std::vector<std::string>{c.message});
     else
@@ -417,8 +418,9 @@ TEST_P(TypeSpecsSize, RefusesSizesOutsideNineToSixHundred) {
                                     press(dlg, IDCANCEL);
                                 }});
     EXPECT_EQ(result, c.accepted ? 1 : 0);
-    if (!c.accepted)
+    if (!c.accepted) {
         EXPECT_EQ(after, "48");
+    }
     if (c.message)
         EXPECT_EQ(boxTexts(), std::vector<std::string>{c.message});
     else

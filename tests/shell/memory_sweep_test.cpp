@@ -244,8 +244,9 @@ protected:
         MainEDLock ed(main_);
         std::set<HGLOBAL> seen;
         auto own = [&](HGLOBAL h) {
-            if (h)
+            if (h) {
                 EXPECT_TRUE(seen.insert(h).second) << "a block belongs to two owners";
+            }
         };
         struct Array {
             HGLOBAL h;

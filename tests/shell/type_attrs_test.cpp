@@ -292,8 +292,9 @@ TEST_F(Restyle, KerningInEmWithItsLimits) {
             EXPECT_EQ(fx(c.kerns[i]), ch[i].kern) << i;
         const bool refused = !c.accepted && c.selStart != c.selEnd;
         EXPECT_EQ(refused ? 1 : 0, limitBoxes());
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_NEAR(c.em, getCurrentKerning(draw_), 1e-4);
+        }
         setSelected(e, 0);
     }
 }

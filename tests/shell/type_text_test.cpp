@@ -175,8 +175,9 @@ TEST_F(DocumentText, TheTextMayReachExactly3600Points) {
         }());
         EXPECT_EQ(c.accepted ? "abc" : "ab", codes(e));
         EXPECT_EQ(c.accepted ? 0 : 1, limitBoxes());
-        if (!cwHookMessageBoxes().empty())
+        if (!cwHookMessageBoxes().empty()) {
             EXPECT_EQ((UINT)MB_ICONINFORMATION, cwHookMessageBoxes()[0].style & 0xF0);
+        }
     }
 }
 

@@ -224,8 +224,9 @@ TEST_F(Cache, MasksAreDiscardedBeforeOutlines) {
     auto before = pixels();
     cwSetDiscardBudget(outlines);
     for (const cwChar &c : chars(e))
-        if (c.hOutlinePoints)
+        if (c.hOutlinePoints) {
             EXPECT_EQ(0u, GlobalFlags(c.hOutlinePoints) & GMEM_DISCARDED) << c.code;
+        }
     cwSetDiscardBudget(0);
     unsigned long built = cwCharCacheBuildCount();
     clearWindow();

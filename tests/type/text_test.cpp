@@ -173,8 +173,9 @@ TEST_F(Text, Deleting) {
         EXPECT_EQ(c.deleted, deleteSelectedCharacters(draw_, e, c.key, 0));
         EXPECT_EQ(c.expected, codes(e));
         EXPECT_EQ(c.caret, e->selStart);
-        if (c.deleted)
+        if (c.deleted) {
             EXPECT_EQ(c.caret, e->selEnd);
+        }
         EXPECT_EQ((DWORD)e->charCount * sizeof(cwChar), GlobalSize(e->hChars));
         if (c.deleted) {
             // The rest is placed again at once.
