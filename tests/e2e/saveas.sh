@@ -6,10 +6,12 @@
 # temporary file is left. Ghostscript (EPS through its DOS header, and the
 # Vectrix form), libwmf with librsvg (WMF), poppler (PDF) and librsvg (SVG)
 # render the pictures, and ink_agree compares each with the drawing window at
-# actual size (4/3 pixel a point, 96 pixels an inch). Two elements are then
-# Shift-clicked, copied by Ctrl+Ins and pasted by Shift+Ins; the document
-# saved again holds their exact copies. File > Open brings the first native
-# file back with the same pixels. Screenshots and renderings are kept.
+# actual size (4/3 pixel a point, 96 pixels an inch); libtiff reads the EPS's
+# preview, which is compared with Ghostscript's picture. Two elements are
+# then Shift-clicked, copied by Ctrl+Ins and pasted by Shift+Ins; the
+# document saved again holds their exact copies. File > Open brings the
+# first native file back with the same pixels. Screenshots and renderings
+# are kept.
 # Usage: saveas.sh BIN_DIR SHOT_DIR
 set -u
 bin=$1
@@ -260,6 +262,29 @@ PY
 [ "${ww:-0}" -gt 0 ] || fail "the WMF draws no polygons"
 rsvg-convert -b white -w "$ww" -h "$wh" -o "$r-wmf.png" "$tmp/wmf.svg" 2>"$tmp/svg.log" ||
   fail "librsvg cannot render libwmf's SVG: $(cat "$tmp/svg.log")"
+
+# The EPS's preview, as libtiff reads it, against Ghostscript at its scale
+# (one pixel a point).
+python3 - "$out/art.eps" "$tmp/preview.tif" <<'PY' || fail "the EPS's preview is not where its header says"
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+at, n = struct.unpack_from('<II', d, 20)
+if not n or at + n > len(d):
+    sys.exit(1)
+open(sys.argv[2], 'wb').write(d[at:at + n])
+PY
+tiffinfo "$tmp/preview.tif" >"$tmp/tiff.log" 2>&1 || fail "libtiff cannot read the preview: $(cat "$tmp/tiff.log")"
+grep -qi 'warning\|error' "$tmp/tiff.log" && fail "libtiff complains about the preview: $(cat "$tmp/tiff.log")"
+convert "$tmp/preview.tif" "$shots/saveas-render-preview.png"
+ink_pgm "$tmp/preview.tif" "$tmp/preview.pgm"
+gs -q -dNOPAUSE -dBATCH -dSAFER -dEPSCrop -r72 -dGraphicsAlphaBits=1 -dTextAlphaBits=1 \
+  -sDEVICE=png16m -sOutputFile="$tmp/gs72.png" "$out/art.eps" >/dev/null 2>&1 || fail "Ghostscript at 72 dpi"
+ink_pgm "$tmp/gs72.png" "$tmp/gs72.pgm"
+res=$("$bin/ink_agree" "$tmp/gs72.pgm" "$tmp/preview.pgm") || fail "preview: nothing to compare"
+read -r _ exact _ near _ <<<"$res"
+echo "EPS preview against Ghostscript: $res"
+more "$exact" 0.7 || fail "preview: only $exact of the ink agrees exactly with Ghostscript's"
+more "$near" 0.98 || fail "preview: only $near of the ink agrees within a pixel with Ghostscript's"
 
 first=""
 for type in eps vx wmf pdf svg; do
