@@ -2,6 +2,7 @@
 // names one document; options only come before it.
 #include "shell/cmdline.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -32,6 +33,23 @@ int hexValue(char c) {
 }
 
 }  // namespace
+
+// An argument as a refusal quotes it: control bytes as \xNN, so that what
+// was typed (or handed over by another program) cannot break the message
+// into lines or steer the terminal.
+std::string printableArgument(const std::string &arg) {
+    std::string out;
+    for (unsigned char c : arg) {
+        if (c < 0x20 || c == 0x7f) {
+            char esc[5];
+            snprintf(esc, sizeof esc, "\\x%02x", c);
+            out += esc;
+        } else {
+            out += (char)c;
+        }
+    }
+    return out;
+}
 
 std::string documentFromArgument(const std::string &arg) {
     const char scheme[] = "file://";
@@ -87,7 +105,7 @@ CWCommandLine parseCommandLine(int argc, const char *const *argv) {
             return cl;
         }
         cl.action = CW_CMD_REFUSED;
-        cl.error = std::string("curvewise: unknown option '") + a + "' (see curvewise --help)";
+        cl.error = std::string("curvewise: unknown option '") + printableArgument(a) + "' (see curvewise --help)";
         return cl;
     }
     std::string words;
@@ -99,7 +117,7 @@ CWCommandLine parseCommandLine(int argc, const char *const *argv) {
     cl.document = documentFromArgument(words);
     if (!words.empty() && cl.document.empty()) {
         cl.action = CW_CMD_REFUSED;
-        cl.error = "curvewise: '" + words + "' is not a file on this computer";
+        cl.error = "curvewise: '" + printableArgument(words) + "' is not a file on this computer";
     }
     return cl;
 }

@@ -25,3 +25,7 @@ CWCommandLine parseCommandLine(int argc, const char *const *argv);
 // decoded); any other text comes back as it is. An address for another host,
 // or one that decodes to a NUL byte, gives an empty string.
 std::string documentFromArgument(const std::string &arg);
+
+// Text for a one-line message on standard error: control bytes shown as
+// \xNN, so that a name cannot break the line or steer the terminal.
+std::string printableArgument(const std::string &arg);

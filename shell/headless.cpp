@@ -14,6 +14,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/resources.h"
+#include "shell/cmdline.h"
 #include "shell/startup.h"
 
 namespace {
@@ -44,7 +45,7 @@ std::string lastMessage() {
 }
 
 int fail(const std::string &why) {
-    fprintf(stderr, "curvewise: %s\n", why.c_str());
+    fprintf(stderr, "curvewise: %s\n", printableArgument(why).c_str());
     return 1;
 }
 
@@ -64,7 +65,7 @@ int runHeadlessExport(int argc, char **argv) {
     const std::string out = argv[2], document = argv[3];
     if (exportTypeOfPath(out.c_str()) == EXPORT_NONE) {
         fprintf(stderr, "curvewise: \"%s\": the name must end in .eps, .vx, .wmf, .cwl, .pdf or .svg\n",
-                out.c_str());
+                printableArgument(out).c_str());
         return 2;
     }
     if (access(document.c_str(), R_OK) != 0)

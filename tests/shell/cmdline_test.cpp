@@ -26,6 +26,8 @@ TEST_P(CommandLineTest, ReadsTheArguments) {
     if (c.action == CW_CMD_REFUSED) {
         EXPECT_FALSE(cl.error.empty());
         EXPECT_EQ(cl.error.find('\n'), std::string::npos) << "the refusal is one line";
+        for (unsigned char ch : cl.error)
+            EXPECT_TRUE(ch >= 0x20 && ch != 0x7f) << "control byte " << (int)ch << " reaches the terminal";
     }
 }
 
@@ -45,10 +47,17 @@ const Case kCases[] = {
     {"UnknownOption", {"--frobnicate"}, CW_CMD_REFUSED, ""},
     {"DashNameAfterDoubleDash", {"--", "-odd.cwl"}, CW_CMD_RUN, "-odd.cwl"},
     {"LoneDashIsAName", {"-"}, CW_CMD_RUN, "-"},
+    {"LineBreakInOptionStaysOneLine", {"--x\nforged: line"}, CW_CMD_REFUSED, ""},
+    {"ControlBytesInRefusedAddress", {"file://host/\x1b[2Ja\rb"}, CW_CMD_REFUSED, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case> &i) { return i.param.name; });
+
+TEST(CommandLineTest, RefusalShowsControlBytesAsEscapes) {
+    const char *argv[] = {"curvewise", "--a\tb\x01"};
+    EXPECT_EQ(parseCommandLine(2, argv).error, "curvewise: unknown option '--a\\x09b\\x01' (see curvewise --help)");
+}
 
 TEST(CommandLineTest, HelpAndVersionSayWhatTheyAre) {
     const char *help[] = {"curvewise", "--help"};

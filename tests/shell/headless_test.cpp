@@ -43,6 +43,9 @@ TEST(HeadlessExport, RefusalsAreOneLineOnStandardErrorWithAStatus) {
          "curvewise: \"" + dir + "/a.txt\": the name must end in .eps, .vx, .wmf, .cwl, .pdf or .svg\n"},
         {"--export " + dir + "/a.eps " + dir + "/missing.cwl", 1,
          "curvewise: \"" + dir + "/missing.cwl\" could not be found.\n"},
+        // A name with a line break and a terminal escape stays one plain line.
+        {"--export " + dir + "/a.eps '" + dir + "/two\nlines\x1b[2J.cwl'", 1,
+         "curvewise: \"" + dir + "/two\\x0alines\\x1b[2J.cwl\" could not be found.\n"},
     };
     for (const Case &c : cases) {
         Result r = runProgram(c.args);
