@@ -4,7 +4,9 @@
 #include <cups/cups.h>
 
 #include <QImage>
+#include <QPageLayout>
 #include <QPageSetupDialog>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -125,6 +127,7 @@ struct PrinterDC {
     bool raw = false;
     int dpi = kPSDpi;
     int physW = 0, physH = 0, offX = 0, offY = 0, resX = 0, resY = 0;  // device pixels
+    double sheetW = 0, sheetH = 0;  // points
     QImage page;  // GDI path: the printable area
     ABORTPROC abort = nullptr;
     // the job
@@ -279,6 +282,16 @@ int startDoc(HDC dc, PrinterDC *p, const char *title) {
     }
     p->printer->setDocName(QString::fromUtf8(title));
     p->printer->setCopyCount(1);
+    // The sheet this DC reported, drawn on from its corner: the toolkit's
+    // own default paper and margins would move the page on the sheet.
+    p->printer->setFullPage(true);
+    if (!p->printer->setPageLayout(QPageLayout(
+            QPageSize(QSizeF(p->sheetW, p->sheetH), QPageSize::Point, QString(),
+                      QPageSize::ExactMatch),
+            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point))) {
+        p->printer.reset();
+        return SP_ERROR;
+    }
     p->painter = std::make_unique<QPainter>();
     if (!p->painter->begin(p->printer.get())) {
         cancelJob(p);
@@ -305,8 +318,10 @@ int endPage(HDC dc, PrinterDC *p) {
         p->pageOpen = false;
         return 1;
     }
-    QRectF target(p->printer->pageLayout().paintRectPixels(p->printer->resolution()));
-    target.moveTo(0, 0);
+    // The printable area at its offset on the sheet, in the printer's pixels
+    // (the painter's origin is the sheet's corner).
+    const double k = (double)p->printer->resolution() / p->dpi;
+    QRectF target(p->offX * k, p->offY * k, p->resX * k, p->resY * k);
     p->painter->drawImage(target, p->page);
     p->page.fill(Qt::white);
     p->pageOpen = true;  // a later page first asks the printer for a new sheet
@@ -382,33 +397,20 @@ HDC CreateDC(const char *driver, const char *device, const char *port, const voi
     double w, h, margin;
     mediaOf(d, &w, &h, &margin);
     cupsFreeDests(n, dests);
-    if (!ps) {
-        QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromUtf8(device));
-        if (info.isNull())
-            return nullptr;
-        QPrinter probe(info, QPrinter::HighResolution);
-        QPageLayout layout = probe.pageLayout();
-        QRectF full = layout.fullRectPoints(), paint = layout.paintRectPoints();
-        if (full.width() > 0 && full.height() > 0) {
-            w = full.width();
-            h = full.height();
-        }
-        margin = paint.left() > 0 ? paint.left() : 0;
-        p->dpi = kGdiDpi;
-        p->physW = toPixels(w, p->dpi);
-        p->physH = toPixels(h, p->dpi);
-        p->offX = toPixels(paint.left(), p->dpi);
-        p->offY = toPixels(paint.top(), p->dpi);
-        p->resX = toPixels(paint.width() > 0 ? paint.width() : w, p->dpi);
-        p->resY = toPixels(paint.height() > 0 ? paint.height() : h, p->dpi);
-    } else {
-        p->dpi = kPSDpi;
-        p->physW = toPixels(w, p->dpi);
-        p->physH = toPixels(h, p->dpi);
-        p->offX = p->offY = toPixels(margin, p->dpi);
-        p->resX = p->physW - 2 * p->offX;
-        p->resY = p->physH - 2 * p->offY;
-    }
+    // Both drivers lay the page out on the queue's sheet with the same
+    // printable area, so that a document prints at the same place on paper
+    // whichever way its page travels; only the resolution differs.
+    p->dpi = ps ? kPSDpi : kGdiDpi;
+    p->sheetW = w;
+    p->sheetH = h;
+    p->physW = toPixels(w, p->dpi);
+    p->physH = toPixels(h, p->dpi);
+    p->offX = p->offY = toPixels(margin, p->dpi);
+    p->resX = p->physW - 2 * p->offX;
+    p->resY = p->physH - 2 * p->offY;
+    // The toolkit's printer must know the queue to print on it.
+    if (!ps && QPrinterInfo::printerInfo(QString::fromUtf8(device)).isNull())
+        return nullptr;
     if (p->resX <= 0 || p->resY <= 0)
         return nullptr;
     p->page = QImage(p->resX, p->resY, QImage::Format_RGB32);
