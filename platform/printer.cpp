@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gdi.h"
 #include "platform/gdi_internal.h"
@@ -133,7 +134,9 @@ struct PrinterDC {
     // the job
     bool inDoc = false, pageOpen = false, failed = false;
     std::unique_ptr<QPrinter> printer;
-    std::unique_ptr<QPainter> painter;
+    // GDI path: the finished pages, handed to the toolkit's printer only at
+    // the end of the job (its print run cannot be called back once begun).
+    std::vector<QImage> pages;
     http_t *http = nullptr;
     int job = 0;
 };
@@ -212,13 +215,9 @@ void cancelJob(PrinterDC *p) {
         cupsCancelJob2(CUPS_HTTP_DEFAULT, p->name.c_str(), p->job, 0);
         p->job = 0;
     }
-    if (p->painter) {
-        p->painter.reset();
-    }
-    if (p->printer) {
-        p->printer->abort();
-        p->printer.reset();
-    }
+    // The toolkit's printer has not begun: dropping it prints nothing.
+    p->pages.clear();
+    p->printer.reset();
     p->inDoc = p->pageOpen = false;
 }
 
@@ -292,11 +291,7 @@ int startDoc(HDC dc, PrinterDC *p, const char *title) {
         p->printer.reset();
         return SP_ERROR;
     }
-    p->painter = std::make_unique<QPainter>();
-    if (!p->painter->begin(p->printer.get())) {
-        cancelJob(p);
-        return SP_ERROR;
-    }
+    p->pages.clear();
     p->page.fill(Qt::white);
     p->inDoc = true;
     (void)dc;
@@ -318,13 +313,12 @@ int endPage(HDC dc, PrinterDC *p) {
         p->pageOpen = false;
         return 1;
     }
-    // The printable area at its offset on the sheet, in the printer's pixels
-    // (the painter's origin is the sheet's corner).
-    const double k = (double)p->printer->resolution() / p->dpi;
-    QRectF target(p->offX * k, p->offY * k, p->resX * k, p->resY * k);
-    p->painter->drawImage(target, p->page);
+    p->pages.push_back(p->page.copy());
+    if (p->pages.back().isNull()) {
+        cancelJob(p);
+        return SP_OUTOFDISK;
+    }
     p->page.fill(Qt::white);
-    p->pageOpen = true;  // a later page first asks the printer for a new sheet
     return 1;
 }
 
@@ -348,8 +342,21 @@ int endDoc(PrinterDC *p) {
         p->inDoc = false;
         return 1;
     }
-    bool ok = p->painter->end();
-    p->painter.reset();
+    // The printable area at its offset on the sheet, in the printer's pixels
+    // (the painter's origin is the sheet's corner).
+    QPainter painter;
+    bool ok = painter.begin(p->printer.get());
+    const double k = (double)p->printer->resolution() / p->dpi;
+    const QRectF target(p->offX * k, p->offY * k, p->resX * k, p->resY * k);
+    for (size_t i = 0; ok && i < p->pages.size(); ++i) {
+        if (i > 0)
+            ok = p->printer->newPage();
+        if (ok)
+            painter.drawImage(target, p->pages[i]);
+    }
+    if (painter.isActive())
+        ok = painter.end() && ok;
+    p->pages.clear();
     p->printer.reset();
     p->inDoc = false;
     return ok ? 1 : SP_ERROR;
@@ -530,11 +537,6 @@ int StartPage(HDC dc) {
     PrinterDC *p = printerOf(dc);
     if (!p || !p->inDoc)
         return SP_ERROR;
-    if (!p->postscript && p->pageOpen) {
-        if (!p->printer->newPage())
-            return SP_ERROR;
-        p->pageOpen = false;
-    }
     return 1;
 }
 
@@ -573,6 +575,15 @@ int cwPrinterProperties(HWND, const char *name) {
     printer.setPrinterName(QString::fromUtf8(name));
     QPageSetupDialog dialog(&printer);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+int cwPrintSystemReachable(void) {
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                5000, nullptr);
+    if (!http)
+        return 0;
+    httpClose(http);
+    return 1;
 }
 
 void cwPrintSystemChanged(void) { cupsSetServer(nullptr); }

@@ -91,5 +91,9 @@ int cwLastPrintJob(void);
 // setup dialog); non-zero when the user accepted it.
 int cwPrinterProperties(HWND owner, const char *name);
 
+// Non-zero when the print system answers at its address (asked afresh,
+// waiting at most a few seconds).
+int cwPrintSystemReachable(void);
+
 // Reads the print system's address (CUPS_SERVER and its settings) afresh.
 void cwPrintSystemChanged(void);

@@ -150,6 +150,12 @@ public:
         sh("lpstat -h " + socket() + " -o test", &out);
         return out;
     }
+    // The jobs it has finished with (printed, cancelled or aborted).
+    std::string finishedJobs() const {
+        std::string out;
+        sh("lpstat -h " + socket() + " -W completed -o test", &out);
+        return out;
+    }
     // Every job the print system knows and its state, for messages.
     std::string allJobs() const {
         std::string out;
