@@ -292,17 +292,17 @@ TEST_F(PrintRunsTest, APrintSystemNobodyServesIsToldAndChangesNothing) {
 class PrintCancel : public PrintRunsTest, public ::testing::WithParamInterface<const char *> {};
 
 HWND gPrinting = 0;
-int gTicksSending = 0;
 bool gPressed = false;
 
 // Polls the printing box through the run (the abort procedure lets the
-// timer through): once it has shown a copy going out for two ticks, Cancel.
+// timer through): once it shows a copy going out, that is with the job
+// begun and the procedure set sent on the PostScript path, Cancel.
 void pressCancelWhileSending(HWND, UINT, UINT, DWORD) {
     if (gPressed || !gPrinting || !IsWindow(gPrinting))
         return;
     char copy[16] = "";
     GetDlgItemText(gPrinting, 111, copy, sizeof copy);
-    if (!copy[0] || ++gTicksSending < 2)
+    if (!copy[0])
         return;
     gPressed = true;
     SendDlgItemMessage(gPrinting, IDCANCEL, BM_CLICK, 0, 0);
@@ -319,7 +319,6 @@ TEST_P(PrintCancel, CancelWhileThePageGoesOutCancelsTheJobAndLosesNothing) {
     makeDocument(14, 24, "Every glyph of this line goes out as its own path of many lines");
     const std::string before = documentState();
     gPrinting = 0;
-    gTicksSending = 0;
     gPressed = false;
     cwHookOnDialogInit([](HWND dialog) {
         if ((uintptr_t)cwHookDialogTemplate(dialog) == 10)
