@@ -273,8 +273,13 @@ int bdActionPrint(HWND mainWindow, MainED *edIn) {
         hdc = getPrinterDC(ed.get());
         jobTitle(ed.get(), title, sizeof title);
     }
-    if (!hdc)
+    if (!hdc) {
+        // Without a print system nothing could be printed at all: say so
+        // rather than end without a word.
+        if (!cwPrintSystemReachable())
+            popMessage(mainWindow, 928, nullptr, 0, MB_ICONEXCLAMATION);
         return 0;
+    }
     char tech[64] = "";
     if (Escape(hdc, GETTECHNOLOGY, 0, nullptr, tech) <= 0)
         tech[0] = 0;
@@ -331,11 +336,16 @@ int bdActionPrint(HWND mainWindow, MainED *edIn) {
             break;
         }
     }
+    // The main window is enabled before its box goes, so that it takes the
+    // keyboard back; a box that Cancel closed went while the main window was
+    // still disabled, so the focus is handed back here.
+    EnableWindow(mainWindow, TRUE);
     if (hwndPrinting) {
         DestroyWindow(hwndPrinting);
         hwndPrinting = 0;
     }
-    EnableWindow(mainWindow, TRUE);
+    if (!GetFocus())
+        SetFocus(mainWindow);
     DeleteDC(hdc);  // cancels a job still open
     if (failed)
         popMessage(mainWindow, 912, title, 0, MB_ICONEXCLAMATION);

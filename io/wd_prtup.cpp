@@ -111,6 +111,13 @@ int doDeviceMode(HWND mainWindow, HWND dialog, MainED *ed, const CWPrinterEntry 
 
 int bdInitPrtUp(HWND dialog, WPARAM, LPARAM, MainED *ed) {
     gEntries = readSetupEntries();
+    // No list because no print system answers: there is nothing to choose,
+    // the user is told why and the choice stays as it was.
+    if (gEntries.empty() && !cwPrintSystemReachable()) {
+        popMessage(ed->hwndMain, 928, nullptr, 0, MB_ICONEXCLAMATION);
+        EndDialog(dialog, 0);
+        return 1;
+    }
     for (const CWSetupEntry &e : gEntries)
         SendDlgItemMessage(dialog, 102, LB_ADDSTRING, 0, (LPARAM)e.text);
     char name[CW_PRINTER_NAME_MAX + 1], driver[CW_PRINTER_DRIVER_MAX + 1],

@@ -4,7 +4,9 @@
 #include <cups/cups.h>
 
 #include <QImage>
+#include <QPageLayout>
 #include <QPageSetupDialog>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -14,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gdi.h"
 #include "platform/gdi_internal.h"
@@ -125,12 +128,15 @@ struct PrinterDC {
     bool raw = false;
     int dpi = kPSDpi;
     int physW = 0, physH = 0, offX = 0, offY = 0, resX = 0, resY = 0;  // device pixels
+    double sheetW = 0, sheetH = 0;  // points
     QImage page;  // GDI path: the printable area
     ABORTPROC abort = nullptr;
     // the job
     bool inDoc = false, pageOpen = false, failed = false;
     std::unique_ptr<QPrinter> printer;
-    std::unique_ptr<QPainter> painter;
+    // GDI path: the finished pages, handed to the toolkit's printer only at
+    // the end of the job (its print run cannot be called back once begun).
+    std::vector<QImage> pages;
     http_t *http = nullptr;
     int job = 0;
 };
@@ -209,13 +215,9 @@ void cancelJob(PrinterDC *p) {
         cupsCancelJob2(CUPS_HTTP_DEFAULT, p->name.c_str(), p->job, 0);
         p->job = 0;
     }
-    if (p->painter) {
-        p->painter.reset();
-    }
-    if (p->printer) {
-        p->printer->abort();
-        p->printer.reset();
-    }
+    // The toolkit's printer has not begun: dropping it prints nothing.
+    p->pages.clear();
+    p->printer.reset();
     p->inDoc = p->pageOpen = false;
 }
 
@@ -279,11 +281,17 @@ int startDoc(HDC dc, PrinterDC *p, const char *title) {
     }
     p->printer->setDocName(QString::fromUtf8(title));
     p->printer->setCopyCount(1);
-    p->painter = std::make_unique<QPainter>();
-    if (!p->painter->begin(p->printer.get())) {
-        cancelJob(p);
+    // The sheet this DC reported, drawn on from its corner: the toolkit's
+    // own default paper and margins would move the page on the sheet.
+    p->printer->setFullPage(true);
+    if (!p->printer->setPageLayout(QPageLayout(
+            QPageSize(QSizeF(p->sheetW, p->sheetH), QPageSize::Point, QString(),
+                      QPageSize::ExactMatch),
+            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point))) {
+        p->printer.reset();
         return SP_ERROR;
     }
+    p->pages.clear();
     p->page.fill(Qt::white);
     p->inDoc = true;
     (void)dc;
@@ -305,11 +313,12 @@ int endPage(HDC dc, PrinterDC *p) {
         p->pageOpen = false;
         return 1;
     }
-    QRectF target(p->printer->pageLayout().paintRectPixels(p->printer->resolution()));
-    target.moveTo(0, 0);
-    p->painter->drawImage(target, p->page);
+    p->pages.push_back(p->page.copy());
+    if (p->pages.back().isNull()) {
+        cancelJob(p);
+        return SP_OUTOFDISK;
+    }
     p->page.fill(Qt::white);
-    p->pageOpen = true;  // a later page first asks the printer for a new sheet
     return 1;
 }
 
@@ -333,8 +342,21 @@ int endDoc(PrinterDC *p) {
         p->inDoc = false;
         return 1;
     }
-    bool ok = p->painter->end();
-    p->painter.reset();
+    // The printable area at its offset on the sheet, in the printer's pixels
+    // (the painter's origin is the sheet's corner).
+    QPainter painter;
+    bool ok = painter.begin(p->printer.get());
+    const double k = (double)p->printer->resolution() / p->dpi;
+    const QRectF target(p->offX * k, p->offY * k, p->resX * k, p->resY * k);
+    for (size_t i = 0; ok && i < p->pages.size(); ++i) {
+        if (i > 0)
+            ok = p->printer->newPage();
+        if (ok)
+            painter.drawImage(target, p->pages[i]);
+    }
+    if (painter.isActive())
+        ok = painter.end() && ok;
+    p->pages.clear();
     p->printer.reset();
     p->inDoc = false;
     return ok ? 1 : SP_ERROR;
@@ -382,33 +404,20 @@ HDC CreateDC(const char *driver, const char *device, const char *port, const voi
     double w, h, margin;
     mediaOf(d, &w, &h, &margin);
     cupsFreeDests(n, dests);
-    if (!ps) {
-        QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromUtf8(device));
-        if (info.isNull())
-            return nullptr;
-        QPrinter probe(info, QPrinter::HighResolution);
-        QPageLayout layout = probe.pageLayout();
-        QRectF full = layout.fullRectPoints(), paint = layout.paintRectPoints();
-        if (full.width() > 0 && full.height() > 0) {
-            w = full.width();
-            h = full.height();
-        }
-        margin = paint.left() > 0 ? paint.left() : 0;
-        p->dpi = kGdiDpi;
-        p->physW = toPixels(w, p->dpi);
-        p->physH = toPixels(h, p->dpi);
-        p->offX = toPixels(paint.left(), p->dpi);
-        p->offY = toPixels(paint.top(), p->dpi);
-        p->resX = toPixels(paint.width() > 0 ? paint.width() : w, p->dpi);
-        p->resY = toPixels(paint.height() > 0 ? paint.height() : h, p->dpi);
-    } else {
-        p->dpi = kPSDpi;
-        p->physW = toPixels(w, p->dpi);
-        p->physH = toPixels(h, p->dpi);
-        p->offX = p->offY = toPixels(margin, p->dpi);
-        p->resX = p->physW - 2 * p->offX;
-        p->resY = p->physH - 2 * p->offY;
-    }
+    // Both drivers lay the page out on the queue's sheet with the same
+    // printable area, so that a document prints at the same place on paper
+    // whichever way its page travels; only the resolution differs.
+    p->dpi = ps ? kPSDpi : kGdiDpi;
+    p->sheetW = w;
+    p->sheetH = h;
+    p->physW = toPixels(w, p->dpi);
+    p->physH = toPixels(h, p->dpi);
+    p->offX = p->offY = toPixels(margin, p->dpi);
+    p->resX = p->physW - 2 * p->offX;
+    p->resY = p->physH - 2 * p->offY;
+    // The toolkit's printer must know the queue to print on it.
+    if (!ps && QPrinterInfo::printerInfo(QString::fromUtf8(device)).isNull())
+        return nullptr;
     if (p->resX <= 0 || p->resY <= 0)
         return nullptr;
     p->page = QImage(p->resX, p->resY, QImage::Format_RGB32);
@@ -528,11 +537,6 @@ int StartPage(HDC dc) {
     PrinterDC *p = printerOf(dc);
     if (!p || !p->inDoc)
         return SP_ERROR;
-    if (!p->postscript && p->pageOpen) {
-        if (!p->printer->newPage())
-            return SP_ERROR;
-        p->pageOpen = false;
-    }
     return 1;
 }
 
@@ -571,6 +575,15 @@ int cwPrinterProperties(HWND, const char *name) {
     printer.setPrinterName(QString::fromUtf8(name));
     QPageSetupDialog dialog(&printer);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+int cwPrintSystemReachable(void) {
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                5000, nullptr);
+    if (!http)
+        return 0;
+    httpClose(http);
+    return 1;
 }
 
 void cwPrintSystemChanged(void) { cupsSetServer(nullptr); }

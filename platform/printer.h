@@ -12,7 +12,10 @@
 //
 // A printer DC: CreateDC(driver, name, port, 0). Its page is the printable
 // area in device pixels (HORZRES x VERTRES at LOGPIXELSX/Y), placed on the
-// sheet at PHYSICALOFFSETX/Y of PHYSICALWIDTH x PHYSICALHEIGHT. A job:
+// sheet at PHYSICALOFFSETX/Y of PHYSICALWIDTH x PHYSICALHEIGHT. Both drivers
+// of one queue report the same sheet and printable area (the queue's default
+// medium, a quarter inch kept free at each edge), each at its resolution, and
+// put the page there. A job:
 // StartDoc (or Escape STARTDOC), the page, EndPage (NEWFRAME), EndDoc; AbortDoc
 // or a failure cancels the job in the print system. For PostScript the layer
 // writes the document's header, sets up each page's device space (device
@@ -87,6 +90,10 @@ int cwLastPrintJob(void);
 // The toolkit's properties dialog of a printer (in place of a driver's own
 // setup dialog); non-zero when the user accepted it.
 int cwPrinterProperties(HWND owner, const char *name);
+
+// Non-zero when the print system answers at its address (asked afresh,
+// waiting at most a few seconds).
+int cwPrintSystemReachable(void);
 
 // Reads the print system's address (CUPS_SERVER and its settings) afresh.
 void cwPrintSystemChanged(void);

@@ -168,6 +168,7 @@ const Plain kGroups[] = {
     {880, "No more palettes can be saved. Remove a palette you no longer use first."},
     {896, "Cannot export \"%s\". There is nothing to export."},
     {912, "\"%s\" could not be printed. The printer did not take the job; nothing was printed."},
+    {928, "The print system cannot be reached, so no printer can be used. Check that the printing service is running, then try again."},
 };
 
 // Pieces end after a blank where possible, so that joining them gives the text back.

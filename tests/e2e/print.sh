@@ -2,7 +2,11 @@
 # Prints from the real program on a private X server to a print daemon of
 # its own: a raw queue whose device writes each job to a file. A baseline
 # gets "Print me", Ctrl+P opens the Print dialog, Enter prints; Ghostscript
-# then reads the job as one page with ink. Screenshots are kept.
+# then reads the job as one page with ink. Then 99 copies are asked for and
+# Cancel in the printing box is clicked while they go out: the run stops,
+# the job being sent is cancelled in the daemon (none left pending, held or
+# printing, no partial job on the device) and the window takes commands
+# again. Screenshots are kept.
 # Usage: print.sh BIN_DIR SHOT_DIR
 set -u
 bin=$1
@@ -93,3 +97,40 @@ convert $tmp/page1.pgm "$shots/print-03-page.png"
 ink=$(convert $tmp/page1.pgm -threshold 50% -format '%[fx:1-mean]' info:)
 awk -v a="$ink" 'BEGIN { exit !(a > 0) }' || fail "the printed page has no ink"
 echo "OK: one page, ink $ink"
+
+# 2. Cancel with real input. A second, longer line makes each copy slower.
+xdotool mousemove $((wx + 36)) $((wy + 71 + 50)) click 1
+sleep 0.3
+drag $x0 $((y0 + 80)) $x1 $((y0 + 80))
+xdotool type --delay 40 "Stop the run in the middle of its copies"
+sleep 1
+xdotool key ctrl+p
+wait_window '^Print$' 5 >/dev/null || fail "the Print dialog did not open again"
+sleep 0.5
+xdotool type --delay 80 "99"
+xdotool key Return
+box=$(wait_window '^Printing$' 5) || fail "the printing box did not show"
+eval "$(xdotool getwindowgeometry --shell "$box")"
+# Cancel sits centred near the box's foot (46..60 of its 66 dialog units).
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 80 / 100))
+shot print-04-printing
+xdotool click 1
+for _ in $(seq 50); do xdotool search --name '^Printing$' >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --name '^Printing$' >/dev/null 2>&1 && fail "the printing box stayed after Cancel"
+sleep 1
+shot print-05-cancelled
+left=$(lpstat -h $c/sock -o test 2>&1)
+[ -z "$left" ] || fail "jobs left in the daemon after Cancel: $left"
+files=$(ls $c/out/ | grep -vc tmp)
+jobs=$(lpstat -h $c/sock -W completed -o test 2>/dev/null | wc -l)
+[ "$files" -lt 100 ] || fail "all 99 copies came out despite Cancel"
+for f in $c/out/job-*; do
+  case $f in *.tmp) fail "a partial job on the device: $f" ;; esac
+  tail -c 7 "$f" | grep -q '%%EOF' || fail "a job on the device is not whole: $f"
+done
+[ "$jobs" -gt "$files" ] || fail "no job was cancelled ($jobs finished, $files on the device)"
+# The main window takes commands again: the Print dialog opens once more.
+xdotool key ctrl+p
+wait_window '^Print$' 5 >/dev/null || fail "the main window stayed disabled after Cancel"
+xdotool key Escape
+echo "OK: Cancel after $((files - 1)) of 99 copies, $((jobs - files)) job cancelled, none left in the daemon"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "shell/startup.h"
 #include "view/draw.h"
 #include "tests/io/io_fixture.h"
+#include "tests/support/print_daemon.h"
 
 namespace {
 
@@ -131,85 +133,27 @@ TEST(PrinterChoice, OverlongOrMissingPartsAreNotStored) {
     EXPECT_EQ(nullptr, CreateDC("PSCRIPT", kLongName.c_str(), "lp0", nullptr));
 }
 
-// A print daemon of the test's own: its folder, its socket (CUPS_SERVER),
-// and a raw queue whose device writes each job to a file of the folder.
+// A print daemon of the test's own with its raw queue "test".
 class PrintRun : public ExportTest {
 protected:
     void SetUp() override {
-        if (system("command -v cupsd >/dev/null && command -v lpadmin >/dev/null") != 0)
+        if (!printtest::PrintDaemon::installed())
             GTEST_SKIP() << "cupsd or lpadmin is not installed";
         ExportTest::SetUp();
         if (HasFatalFailure())
             return;
-        run("chmod 755 " + dir_);
-        run("mkdir -p " + dir_ + "/spool " + dir_ + "/cache " + dir_ + "/log " + dir_ +
-            "/state " + dir_ + "/out " + dir_ + "/bin/backend && chmod 1777 " + dir_ +
-            "/out " + dir_ + "/spool");
-        // The daemon's programs, with one more backend that writes the job to
-        // the path of its address.
-        run("for x in /usr/lib/cups/*; do [ \"$(basename $x)\" = backend ] || ln -s $x " + dir_ +
-            "/bin/; done");
-        writeFile(dir_ + "/bin/backend/cwout",
-                  "#!/bin/sh\n"
-                  "[ $# -eq 0 ] && { echo 'direct cwout \"Unknown\" \"File\"'; exit 0; }\n"
-                  "out=\"${DEVICE_URI#cwout:}-$1\"\n"
-                  "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.tmp\"; else cat > \"$out.tmp\"; fi\n"
-                  "mv \"$out.tmp\" \"$out\"\n");
-        run("chmod 755 " + dir_ + "/bin/backend/cwout");
-        writeFile(dir_ + "/cupsd.conf",
-                  "Listen " + dir_ + "/sock\nLogLevel warn\n<Location />\nOrder allow,deny\n"
-                  "Allow all\n</Location>\n<Policy default>\n<Limit All>\nOrder allow,deny\n"
-                  "Allow all\n</Limit>\n</Policy>\n");
-        std::string files = "ServerRoot " + dir_ + "\nRequestRoot " + dir_ + "/spool\nTempDir " +
-                            dir_ + "/spool\nCacheDir " + dir_ + "/cache\nStateDir " + dir_ +
-                            "/state\nAccessLog " + dir_ + "/log/access_log\nErrorLog " + dir_ +
-                            "/log/error_log\nPageLog " + dir_ + "/log/page_log\nServerBin " +
-                            dir_ + "/bin\nDataDir /usr/share/cups\n";
-        if (getuid() != 0) {
-            std::string user;
-            run("id -un", &user);
-            user.erase(user.find_last_not_of("\n") + 1);
-            files += "User " + user + "\nSystemGroup " + user + "\n";
-        }
-        writeFile(dir_ + "/cups-files.conf", files);
-        daemon_ = fork();
-        if (daemon_ == 0) {
-            setsid();
-            execlp("cupsd", "cupsd", "-f", "-c", (dir_ + "/cupsd.conf").c_str(), "-s",
-                   (dir_ + "/cups-files.conf").c_str(), (char *)nullptr);
-            _exit(127);
-        }
-        setenv("CUPS_SERVER", (dir_ + "/sock").c_str(), 1);
-        cwPrintSystemChanged();
-        bool up = false;
-        for (int i = 0; i < 100 && !up; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            up = exists(dir_ + "/sock");
-        }
-        if (!up)
-            GTEST_SKIP() << "the private cupsd did not start: "
-                         << readFile(dir_ + "/log/error_log");
-        std::string out;
-        ASSERT_EQ(0, run("lpadmin -p test -E -v cwout:" + dir_ + "/out/job -m raw", &out)) << out;
+        std::string why = daemon_.start(dir_);
+        if (why.find("did not start") == 0)
+            GTEST_SKIP() << why;
+        ASSERT_EQ("", why);
     }
     void TearDown() override {
-        if (daemon_ > 0) {
-            kill(daemon_, SIGTERM);
-            waitpid(daemon_, nullptr, 0);
-        }
-        unsetenv("CUPS_SERVER");
-        cwPrintSystemChanged();
+        daemon_.stop();
         if (!IsSkipped() || dir_.size())
             ExportTest::TearDown();
     }
-    // The job's file once the daemon has written it ("" after the wait).
-    std::string jobFile(int job) {
-        std::string path = dir_ + "/out/job-" + std::to_string(job);
-        for (int i = 0; i < 200 && !exists(path); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return exists(path) ? path : "";
-    }
-    pid_t daemon_ = 0;
+    std::string jobFile(int job) { return daemon_.jobFile(job); }
+    printtest::PrintDaemon daemon_;
 };
 
 TEST_F(PrintRun, APostScriptQueueGetsOnePageWithInk) {
@@ -300,16 +244,7 @@ TEST_F(PrintRun, TheToolkitPrinterPathGivesOnePageWithInk) {
     type(count() - 1, "Curvewise");
     ASSERT_EQ(1, bdActionPrint(main_, nullptr));
     EXPECT_TRUE(messages().empty());
-    std::string path;
-    for (int i = 0; i < 200 && path.empty(); ++i) {
-        std::string out;
-        run("ls " + dir_ + "/out/ | grep -v tmp | head -1", &out);
-        out.erase(out.find_last_not_of("\n") + 1);
-        if (!out.empty())
-            path = dir_ + "/out/" + out;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    std::string path = daemon_.anyJobFile();
     ASSERT_NE("", path) << readFile(dir_ + "/log/error_log");
     std::string gsOut;
     ASSERT_EQ(0, run("gs -q -dNOPAUSE -dBATCH -dSAFER -r36 -sDEVICE=pgmraw -sOutputFile=" + dir_ +
@@ -320,5 +255,191 @@ TEST_F(PrintRun, TheToolkitPrinterPathGivesOnePageWithInk) {
     EXPECT_FALSE(exists(dir_ + "/page2.pgm"));
     EXPECT_GT(readPgm(dir_ + "/page1.pgm").inkCount(), 20);
 }
+
+}  // namespace
+
+namespace {
+
+using namespace iotest;
+
+// One queue, both drivers: the page a document is laid out for must not
+// depend on how the page travels to the printer.
+TEST_F(PrintRun, BothDriversOfOneQueueReportOneSheetAndPrintableArea) {
+    CWPrinterEntry list[8];
+    ASSERT_EQ(1, cwListPrinters(list, 8, nullptr));
+    struct Page {
+        double w, h, offX, offY, resX, resY;  // points
+    } page[2];
+    const char *drivers[2] = {"PSCRIPT", "TKPRINT"};
+    for (int i = 0; i < 2; ++i) {
+        HDC dc = CreateDC(drivers[i], list[0].name, list[0].port, nullptr);
+        ASSERT_NE(nullptr, dc) << drivers[i];
+        const double dpi = GetDeviceCaps(dc, LOGPIXELSX);
+        ASSERT_GT(dpi, 0);
+        EXPECT_EQ(dpi, GetDeviceCaps(dc, LOGPIXELSY));
+        POINT size{}, offset{};
+        EXPECT_EQ(1, Escape(dc, GETPHYSPAGESIZE, 0, nullptr, &size));
+        EXPECT_EQ(1, Escape(dc, GETPRINTINGOFFSET, 0, nullptr, &offset));
+        EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), size.x);
+        EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), size.y);
+        EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), offset.x);
+        EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETY), offset.y);
+        page[i] = {size.x * 72 / dpi, size.y * 72 / dpi, offset.x * 72 / dpi,
+                   offset.y * 72 / dpi, GetDeviceCaps(dc, HORZRES) * 72 / dpi,
+                   GetDeviceCaps(dc, VERTRES) * 72 / dpi};
+        DeleteDC(dc);
+    }
+    // Within a device pixel of the coarser driver at each edge.
+    const double pixel = 72.0 / 150;
+    EXPECT_NEAR(page[0].w, page[1].w, pixel);
+    EXPECT_NEAR(page[0].h, page[1].h, pixel);
+    EXPECT_NEAR(page[0].offX, page[1].offX, pixel);
+    EXPECT_NEAR(page[0].offY, page[1].offY, pixel);
+    EXPECT_NEAR(page[0].resX, page[1].resX, 2 * pixel);
+    EXPECT_NEAR(page[0].resY, page[1].resY, 2 * pixel);
+}
+
+// A document of bent text in colour and in black, laid out on the queue's
+// page, printed through one driver and read back by Ghostscript at the
+// drawing window's scale; the two pictures are put together by the sheet's
+// top-left corner as the window shows it.
+class PrintedInk : public PrintRun, public ::testing::WithParamInterface<const char *> {
+protected:
+    void colour(int index, int from, int to, int c, int m, int y, int k) {
+        with(index, [&](cwElement *e) {
+            BlockLock<cwChar> chars(e->hChars);
+            for (int i = from; i < to && i < e->charCount; ++i) {
+                chars[i].color[0] = (int16_t)c;
+                chars[i].color[1] = (int16_t)m;
+                chars[i].color[2] = (int16_t)y;
+                chars[i].color[3] = (int16_t)k;
+            }
+            e->flags |= ELEMENT_BOUNDS_STALE;
+        });
+    }
+    // The drawing window's picture of the canvas rectangle r (whole points),
+    // one grey byte a pixel.
+    Raster screenOf(const RECT &r) {
+        InvalidateRect(draw_, nullptr, FALSE);
+        cwHookPump();
+        int ww = 0, wh = 0;
+        std::vector<uint32_t> px = cwHookWindowPixels(draw_, &ww, &wh);
+        FPOINT corner[2] = {{r.left << 16, r.top << 16}, {r.right << 16, r.bottom << 16}};
+        POINT c[2], origin;
+        convertGlobalToBuffer(draw_, corner, c, 2);
+        getDrawOrigin(draw_, &origin);
+        Raster out;
+        out.w = c[1].x - c[0].x;
+        out.h = c[1].y - c[0].y;
+        out.px.assign((size_t)out.w * out.h, 255);
+        for (int y = 0; y < out.h; ++y)
+            for (int x = 0; x < out.w; ++x) {
+                int sx = c[0].x - origin.x + x, sy = c[0].y - origin.y + y;
+                EXPECT_TRUE(sx >= 0 && sy >= 0 && sx < ww && sy < wh) << "the window is too small";
+                if (sx < 0 || sy < 0 || sx >= ww || sy >= wh)
+                    return Raster();
+                uint32_t p = px[(size_t)sy * ww + sx];
+                out.px[(size_t)y * out.w + x] =
+                    (unsigned char)(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
+            }
+        return out;
+    }
+    static Raster cut(const Raster &r, int x0, int y0, int w, int h) {
+        Raster out;
+        out.w = w;
+        out.h = h;
+        out.px.assign((size_t)w * h, 255);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x0 + x >= 0 && y0 + y >= 0 && x0 + x < r.w && y0 + y < r.h)
+                    out.px[(size_t)y * w + x] = r.px[(size_t)(y0 + y) * r.w + x0 + x];
+        return out;
+    }
+    static void savePgm(const Raster &r, const std::string &path) {
+        FILE *f = fopen(path.c_str(), "wb");
+        if (!f)
+            return;
+        fprintf(f, "P5\n%d %d\n255\n", r.w, r.h);
+        fwrite(r.px.data(), 1, r.px.size(), f);
+        fclose(f);
+    }
+};
+
+TEST_P(PrintedInk, TheSheetCarriesTheInkTheScreenShowsWhereItShowsIt) {
+    CWPrinterEntry list[8];
+    ASSERT_EQ(1, cwListPrinters(list, 8, nullptr));
+    // The document is laid out on the page of the queue's PostScript driver.
+    {
+        MainEDLock ed(main_);
+        ASSERT_EQ(1, storePrinterChoice(ed.get(), list[0].name, "PSCRIPT", list[0].port));
+    }
+    setPageSize(main_);
+    RECT area;
+    getPageRectangle(main_, 0, &area);
+    ASSERT_TRUE(line(area.left + 50, area.top + 70, area.left + 520, area.top + 40));
+    type(count() - 1, "Curvewise prints");
+    colour(count() - 1, 0, 9, 0, 100, 100, 0);  // red, then black
+    colour(count() - 1, 9, 99, 0, 0, 0, 100);
+    ASSERT_TRUE(oval(area.left + 280, area.top + 300, 190, 130));
+    type(count() - 1, "Type along an oval path, bent to the curve");
+    colour(count() - 1, 0, 99, 100, 100, 0, 0);  // blue
+    ASSERT_TRUE(wave(area.left + 40, area.top + 560, 70, 8));
+    type(count() - 1, "Glyphs that follow a wave");
+    for (int i = 0; i < count(); ++i)
+        setSelected(i, 0);
+    // The window at actual size shows the whole printable area.
+    const int wpx = (area.right - area.left) * 4 / 3 + 40, hpx = (area.bottom - area.top) * 4 / 3 + 40;
+    MoveWindow(main_, 0, 0, wpx + 60, hpx + 60, TRUE);
+    MoveWindow(draw_, 0, 0, wpx, hpx, TRUE);
+    setScrollOffsets(draw_, (area.left - 10) << 16, (area.top - 10) << 16);
+    Raster screen = screenOf(area);
+    ASSERT_GT(screen.inkCount(), 5000);
+    Fixed sheetLeft, sheetTop;
+    {
+        MainEDLock ed(main_);
+        sheetLeft = ed->pageRect[0];
+        sheetTop = ed->pageRect[1];
+    }
+
+    // Printed through the driver of the case, as Printer Setup would choose
+    // it: the page follows the new choice.
+    {
+        MainEDLock ed(main_);
+        ASSERT_EQ(1, storePrinterChoice(ed.get(), list[0].name, GetParam(), list[0].port));
+    }
+    setPageSize(main_);
+    ASSERT_EQ(1, bdActionPrint(main_, nullptr));
+    EXPECT_TRUE(messages().empty());
+    std::string path = daemon_.anyJobFile();
+    ASSERT_NE("", path) << daemon_.log();
+    std::string gsOut;
+    ASSERT_EQ(0, run("gs -q -dNOPAUSE -dBATCH -dSAFER -r96 -dGraphicsAlphaBits=4 -dTextAlphaBits=4 "
+                     "-sDEVICE=pgmraw -sOutputFile=" + dir_ + "/sheet%d.pgm " + path,
+                     &gsOut))
+        << gsOut;
+    EXPECT_FALSE(exists(dir_ + "/sheet2.pgm"));
+    Raster sheet = readPgm(dir_ + "/sheet1.pgm");
+    ASSERT_GT(sheet.w, 0);
+    // The printable area's place on the sheet as the screen shows it, at 4/3
+    // pixel a point; the dotted frame of the printable area, which only the
+    // screen draws, is left out.
+    const int frame = 3;
+    const int x0 = (int)std::lround(((area.left << 16) - sheetLeft) / 65536.0 * 4 / 3) + frame;
+    const int y0 = (int)std::lround(((area.top << 16) - sheetTop) / 65536.0 * 4 / 3) + frame;
+    Raster printed = cut(sheet, x0, y0, screen.w - 2 * frame, screen.h - 2 * frame);
+    Raster shown = cut(screen, frame, frame, screen.w - 2 * frame, screen.h - 2 * frame);
+    if (getenv("CW_KEEP_EXPORTS")) {
+        savePgm(printed, dir_ + "/printed.pgm");
+        savePgm(shown, dir_ + "/shown.pgm");
+    }
+    double agreement = inkAgreement(printed, shown), near = inkNearAgreement(printed, shown);
+    printf("%s job in Ghostscript against the drawing window: %.3f of the ink in both, %.3f "
+           "within a pixel (%d and %d pixels)\n",
+           GetParam(), agreement, near, printed.inkCount(), shown.inkCount());
+    EXPECT_GT(agreement, 0.7);
+    EXPECT_GT(near, 0.97);
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, PrintedInk, ::testing::Values("PSCRIPT", "TKPRINT"));
 
 }  // namespace
