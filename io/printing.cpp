@@ -266,18 +266,23 @@ int bdActionPrint(HWND mainWindow, MainED *edIn) {
     printAborted = false;
     HDC hdc;
     char title[CW_PATH_MAX];
+    char name[CW_PRINTER_NAME_MAX + 1] = "", driver[CW_PRINTER_DRIVER_MAX + 1], port[CW_PRINTER_PORT_MAX + 1];
     {
         MainEDLock ed(mainWindow);
         if (!ed)
             return 0;
         hdc = getPrinterDC(ed.get());
+        if (!currentPrinter(ed.get(), name, driver, port))
+            name[0] = 0;
         jobTitle(ed.get(), title, sizeof title);
     }
     if (!hdc) {
-        // Without a print system nothing could be printed at all: say so
-        // rather than end without a word.
+        // Nothing can be printed: say why rather than end without a word.
+        // Without any printer set up the run stays silent, as it always was.
         if (!cwPrintSystemReachable())
             popMessage(mainWindow, 928, nullptr, 0, MB_ICONEXCLAMATION);
+        else if (name[0])
+            popMessage(mainWindow, 944, name, 0, MB_ICONEXCLAMATION);
         return 0;
     }
     char tech[64] = "";

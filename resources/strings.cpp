@@ -169,6 +169,7 @@ const Plain kGroups[] = {
     {896, "Cannot export \"%s\". There is nothing to export."},
     {912, "\"%s\" could not be printed. The printer did not take the job; nothing was printed."},
     {928, "The print system cannot be reached, so no printer can be used. Check that the printing service is running, then try again."},
+    {944, "The printer \"%s\" cannot be used now. Choose a printer in Printer Setup, then print again."},
 };
 
 // Pieces end after a blank where possible, so that joining them gives the text back.

@@ -217,9 +217,14 @@ TEST_F(PrintRun, AQueueThatVanishedPrintsNothingAndLosesNothing) {
         ASSERT_EQ(1, storePrinterChoice(ed.get(), list[0].name, list[0].driver, list[0].port));
     }
     ASSERT_EQ(0, run("lpadmin -x test"));
+    cwHookRecordMessageBoxes(true);
     EXPECT_EQ(0, bdActionPrint(main_, nullptr));
     EXPECT_EQ(2, count());
     EXPECT_TRUE(IsWindowEnabled(main_));
+    ASSERT_EQ(1u, cwHookMessageBoxes().size()) << "the user is told why nothing was printed";
+    EXPECT_EQ("The printer \"" + std::string(list[0].name) +
+                  "\" cannot be used now. Choose a printer in Printer Setup, then print again.",
+              cwHookMessageBoxes()[0].text);
 }
 
 }  // namespace
