@@ -67,6 +67,11 @@ TEST_P(CopyByKeys, TheWayCopyWasChosenDecidesWhetherTheRecordsGoWithThePicture) 
     SetFocus(draw_);
     runLoop();
     cwHookClearMessageBoxes();
+    // What an earlier case left there must not count.
+    ASSERT_TRUE(OpenClipboard(main_));
+    EmptyClipboard();
+    CloseClipboard();
+    ASSERT_FALSE(clipboardHolds(CF_METAFILEPICT));
 
     switch (c.way) {
     case Way::menu:
