@@ -102,6 +102,7 @@ int cwPlatformInit(int *argc, char **argv) {
         // The program ends by WM_QUIT, never because Qt saw the last window close.
         a.app->setQuitOnLastWindowClosed(false);
         cwTimersInit();
+        cwWatchKeyState();
         QObject::connect(a.app, &QApplication::focusChanged, a.app, [](QWidget *, QWidget *now) {
             CWHandlerScope scope;
             cwFocusChangedByQt(cwWindowOfWidget(now));

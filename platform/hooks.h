@@ -44,6 +44,17 @@ void cwHookSetScreenSize(int w, int h);
 // Keyboard: a key held down (or let go) as far as GetAsyncKeyState and the key
 // state of later input are concerned.
 void cwHookSetKeyDown(int vk, bool down);
+// A key pressed (or let go) as the keyboard gives it to the toolkit: the
+// event goes to the open pop-up menu if there is one, else to the window with
+// the focus, and it comes with the modifiers then held. For the modifier
+// keys, Insert, Delete, letters and digits; false for other keys.
+bool cwHookKeyEvent(int vk, bool down);
+// A click of the left button on the item of command id in the menu bar of
+// owner, as the mouse gives it: a press on the bar's title opens its pop-up,
+// then a press and release on the item, every event with the modifiers the
+// live key state holds (Shift, Ctrl, Alt). For the items of the bar's own
+// pop-ups; false when the item is not found or not shown.
+bool cwHookClickMenuItem(HWND owner, UINT id);
 
 // Runs the toolkit and the queue until no message is pending and no paint is due:
 // every posted message is dispatched, every invalid window painted.

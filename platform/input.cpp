@@ -1,9 +1,13 @@
 // Input: Qt's mouse and key events become queued messages with MK_ flags,
 // client coordinates and VK codes; focus, activation and capture.
+#include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
+#include "platform/hooks.h"
 #include "platform/window_internal.h"
 
 namespace {
@@ -131,7 +135,57 @@ void noteButtons(CWKeyState &k, int buttons) {
     set(VK_MBUTTON, buttons & Qt::MiddleButton);
 }
 
+// Sees every key and mouse event before its receiver does and only notes it;
+// the receiver still gets it. An event that climbs to the parents or passes
+// through the toolkit's window first is seen more than once, which changes
+// nothing: only the down bit of the key is set, the toggle is cwKeyInput's.
+class CWKeyWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *e) override {
+        CWKeyState &k = cwLiveKeyState();
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto *key = static_cast<QKeyEvent *>(e);
+            const int mods = (int)key->modifiers();
+            noteModifiers(k, mods);
+            int vk = cwVirtualKey(key->key(), (mods & Qt::KeypadModifier) != 0);
+            if (vk)
+                k.keys[vk] = (uint8_t)((k.keys[vk] & 0x01) |
+                                       (e->type() == QEvent::KeyPress ? 0x80 : 0));
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto *mouse = static_cast<QMouseEvent *>(e);
+            noteModifiers(k, (int)mouse->modifiers());
+            noteButtons(k, (int)mouse->buttons());
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
 }  // namespace
+
+void cwWatchKeyState() {
+    // Made again for an application made again (it goes with the old one).
+    static QPointer<QObject> watch;
+    if (watch || !QCoreApplication::instance())
+        return;
+    watch = new CWKeyWatch(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
+}
+
+void cwPostMenuCommand(HWND owner, UINT id) {
+    cwPostInput(owner, WM_COMMAND, id, 0, QCursor::pos());
+}
 
 void cwMouseInput(HWND hwnd, QWidget *receiver, int qtType, QPoint local, int button,
                   int buttons, int modifiers) {
@@ -346,3 +400,57 @@ void ReleaseCapture(void) {
 }
 
 HWND GetCapture(void) { return cwWindow(in().capture) ? in().capture : nullptr; }
+
+// ---- test hook: a key from the keyboard ----
+
+bool cwHookKeyEvent(int vk, bool down) {
+    int key = 0;
+    QString text;
+    switch (vk) {
+    case VK_SHIFT: key = Qt::Key_Shift; break;
+    case VK_CONTROL: key = Qt::Key_Control; break;
+    case VK_MENU: key = Qt::Key_Alt; break;
+    case VK_INSERT: key = Qt::Key_Insert; break;
+    case VK_DELETE: key = Qt::Key_Delete; break;
+    default:
+        if (vk >= 'A' && vk <= 'Z')
+            key = Qt::Key_A + (vk - 'A');
+        else if (vk >= '0' && vk <= '9')
+            key = Qt::Key_0 + (vk - '0');
+        break;
+    }
+    if (!key)
+        return false;
+    // The modifiers as the keyboard reports them with this key: those held,
+    // with the key itself held on its press and not after its release.
+    const CWKeyState &k = cwLiveKeyState();
+    auto held = [&](int m) { return m == vk ? down : (k.keys[m] & 0x80) != 0; };
+    Qt::KeyboardModifiers mods;
+    if (held(VK_SHIFT))
+        mods |= Qt::ShiftModifier;
+    if (held(VK_CONTROL))
+        mods |= Qt::ControlModifier;
+    if (held(VK_MENU))
+        mods |= Qt::AltModifier;
+    if (down && key >= Qt::Key_A && key <= Qt::Key_Z) {
+        const int letter = 'a' + (key - Qt::Key_A);
+        text = (mods & Qt::ControlModifier) ? QString(QChar(letter - 'a' + 1))
+               : (mods & Qt::ShiftModifier) ? QString(QChar(letter - 32))
+                                            : QString(QChar(letter));
+    } else if (down && key >= Qt::Key_0 && key <= Qt::Key_9 && !(mods & Qt::ControlModifier)) {
+        text = QString(QChar('0' + (key - Qt::Key_0)));
+    }
+    return cwGuard(false, [&]() -> bool {
+        QWidget *to = QApplication::activePopupWidget();
+        if (!to)
+            to = QApplication::focusWidget();
+        if (!to)
+            if (CWWindow *f = cwWindow(GetFocus()))
+                to = f->native ? f->native : f->client;
+        if (!to)
+            return false;
+        QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, text);
+        QApplication::sendEvent(to, &e);
+        return true;
+    });
+}

@@ -1,7 +1,7 @@
 // Menus: our item lists are the truth; QMenu / QMenuBar actions are rebuilt
 // from them after every change. Choosing an item posts WM_COMMAND(id, 0) to
-// the owner; opening sends WM_INITMENU (bar) and WM_INITMENUPOPUP; hovering
-// sends WM_MENUSELECT.
+// the owner, with the key state of that moment; opening sends WM_INITMENU
+// (bar) and WM_INITMENUPOPUP; hovering sends WM_MENUSELECT.
 //
 // WM_MENUSELECT carries the item's command (the pop-up's handle for a pop-up)
 // in wParam and the item's MF_ flags in LOWORD(lParam); flags 0xFFFF with
@@ -27,6 +27,7 @@
 #include <set>
 
 #include "platform/gdi.h"
+#include "platform/hooks.h"
 #include "platform/internal.h"
 #include "platform/resource.h"
 #include "platform/window_internal.h"
@@ -412,7 +413,7 @@ private:
             popup->close();
         }
         if (owner)
-            PostMessage(owner, WM_COMMAND, id, 0);
+            cwPostMenuCommand(owner, id);
     }
 
     void layOut() {
@@ -506,7 +507,7 @@ QAction *commandAction(HMENU m, size_t i, QObject *parent) {
         if (!live(m))
             return;
         if (HWND owner = ownerOf(m))
-            PostMessage(owner, WM_COMMAND, id, 0);
+            cwPostMenuCommand(owner, id);
     });
     return a;
 }
@@ -1036,5 +1037,78 @@ BOOL TrackPopupMenu(HMENU m, UINT, int x, int y, int, HWND owner, const RECT *) 
         q->exec(QPoint(x, y));
         s.trackOwner = before;
         return TRUE;
+    });
+}
+
+// ---- test hook: a click on a menu item ----
+
+namespace {
+
+// The keyboard modifiers the live key state says are held, as the toolkit
+// reports them with a mouse event.
+Qt::KeyboardModifiers heldModifiers() {
+    Qt::KeyboardModifiers mods;
+    if (GetAsyncKeyState(VK_SHIFT) < 0)
+        mods |= Qt::ShiftModifier;
+    if (GetAsyncKeyState(VK_CONTROL) < 0)
+        mods |= Qt::ControlModifier;
+    if (GetAsyncKeyState(VK_MENU) < 0)
+        mods |= Qt::AltModifier;
+    return mods;
+}
+
+void clickAt(QWidget *w, QPoint local, Qt::KeyboardModifiers mods) {
+    const QPointF at(local), global(w->mapToGlobal(local));
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, mods);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        mods);
+    QApplication::sendEvent(w, &release);
+}
+
+}  // namespace
+
+bool cwHookClickMenuItem(HWND owner, UINT id) {
+    CWWindow *w = cwWindow(owner);
+    HMENU bar = GetMenu(owner);
+    HMENU where = nullptr;
+    int index = -1;
+    if (!w || !w->menuBar || !live(bar) || !findItem(bar, id, MF_BYCOMMAND, &where, &index))
+        return false;
+    int top = -1;
+    if (parentOf(where, &top) != bar || !where->qmenu)
+        return false;  // only the items of the bar's own pop-ups
+    return cwGuard(false, [&]() -> bool {
+        const Qt::KeyboardModifiers mods = heldModifiers();
+        // The press on the bar's title opens the pop-up; the press is the
+        // menu's, so the release there is not sent.
+        QRect title = w->menuBar->actionGeometry(where->qmenu->menuAction());
+        if (!title.isValid())
+            return false;
+        const QPoint at = title.center();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at),
+                          QPointF(w->menuBar->mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton,
+                          mods);
+        QApplication::sendEvent(w->menuBar, &press);
+        QCoreApplication::processEvents();
+        QMenu *open = where->qmenu;
+        if (QApplication::activePopupWidget() != open)
+            return false;
+        // Opening may have rebuilt the actions: look for the item's now.
+        QAction *item = nullptr;
+        for (QAction *a : open->actions())
+            if (a->property("cwItem").toInt() == index && !a->isSeparator() && !a->menu())
+                item = a;
+        QRect r = item ? open->actionGeometry(item) : QRect();
+        if (!r.isValid()) {
+            open->close();
+            return false;
+        }
+        // The pointer crosses to the item before the press, as a hand does.
+        QMouseEvent move(QEvent::MouseMove, QPointF(r.center()),
+                         QPointF(open->mapToGlobal(r.center())), Qt::NoButton, Qt::NoButton, mods);
+        QApplication::sendEvent(open, &move);
+        clickAt(open, r.center(), mods);
+        return true;
     });
 }

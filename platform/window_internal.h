@@ -154,6 +154,14 @@ void cwProcessQtEvents(bool wait);
 void cwMouseInput(HWND hwnd, QWidget *receiver, int qtType, QPoint local, int button,
                   int buttons, int modifiers);
 bool cwKeyInput(HWND hwnd, QKeyEvent *e);
+// Keeps the live key state true for every key and button wherever the toolkit
+// delivers the event (an open menu, a toolkit control, a box): key presses and
+// releases, and the modifiers and buttons every mouse event carries. Installed
+// once on the application.
+void cwWatchKeyState();
+// A command chosen in a menu: queued as input, with the key state of the
+// moment it was chosen, so that its handler sees the keys held then.
+void cwPostMenuCommand(HWND owner, UINT id);
 // The virtual key of a Qt key code (keypad: the key came with KeypadModifier); 0 for none.
 int cwVirtualKey(int qtKey, bool keypad);
 // Counts the Qt event handlers of ours that are running: deferred widget deletion

@@ -80,8 +80,13 @@ int doEdit(HWND mainWindow, UINT command) {
                 done = 1;
         } else {
             // The selected elements as PostScript and as a picture; Cut takes
-            // them away only when both reached the clipboard.
-            done = getDocumentSelect(w.draw) && doClipboard(mainWindow, 0);
+            // them away only when both reached the clipboard. Copy chosen
+            // from the menu with Ctrl held puts the picture alone, without
+            // the records that paste it back; Ctrl+Ins (Insert down too) is
+            // the ordinary Copy.
+            const int pictureOnly = command == 8195 && GetKeyState(VK_CONTROL) < 0 &&
+                                    GetKeyState(VK_INSERT) >= 0;
+            done = getDocumentSelect(w.draw) && doClipboard(mainWindow, pictureOnly);
             if (done && command == 8194)
                 deleteSelectedElements(w.draw);
             if (!done)

@@ -3,7 +3,8 @@
 # baseline, "Copy me" is typed along it, the select tool picks the element,
 # Ctrl+Ins copies it, and a second client (xclip) finds the PostScript, the
 # PNG and the WMF of the picture on the clipboard; Ghostscript renders the
-# PostScript. Shift+Del then cuts the element away and Shift+Ins pastes it
+# PostScript. Copy chosen from the Edit menu with Ctrl held puts the picture
+# without the records, and pasting it shows why nothing came. Shift+Del then cuts the element away and Shift+Ins pastes it
 # back; a second copy of the program pastes the native records that xclip
 # serves. Screenshots and the rendered pictures are kept.
 # Usage: output.sh BIN_DIR SHOT_DIR
@@ -81,6 +82,39 @@ more "$pink" 0.05 || fail "the clipboard's PNG holds no ink ($pink)"
 xclip -selection clipboard -o -t image/x-wmf >"$tmp/clip.wmf" || fail "no WMF from xclip"
 wmf2svg -o "$tmp/clip.svg" "$tmp/clip.wmf" || fail "libwmf could not read the clipboard's WMF"
 grep -q '<polygon\|<path' "$tmp/clip.svg" || fail "the clipboard's WMF draws nothing"
+
+# 2b. Copy chosen from the Edit menu with Ctrl held down: the picture alone,
+#     without the records that would paste it back. The normal copy's own
+#     picture carries them; xclip shows the same picture targets either way.
+sig='Korvo Systems, Inc.'
+xclip -selection clipboard -o -t application/x-curvewise-metafilepict >"$tmp/normal.bin" ||
+  fail "the normal copy offers no picture of its own"
+grep -qaF "$sig" "$tmp/normal.bin" || fail "the normal copy's picture carries no records"
+xdotool keydown ctrl sleep 0.3
+xdotool mousemove $((wx + 56)) $((wy + 8)) click 1 sleep 0.8
+shot out-02b-edit-menu-with-ctrl
+xdotool mousemove $((wx + 90)) $((wy + 75)) sleep 0.3 click 1 sleep 0.5
+xdotool keyup ctrl
+sleep 1
+ptargets=$(xclip -selection clipboard -o -t TARGETS 2>/dev/null)
+for t in application/postscript image/png image/x-wmf; do
+  grep -qx "$t" <<<"$ptargets" || fail "Copy with Ctrl does not offer $t (it offers: $(tr '\n' ' ' <<<"$ptargets"))"
+done
+xclip -selection clipboard -o -t image/x-wmf >"$tmp/picture.wmf" || fail "no WMF after Copy with Ctrl"
+grep -qaF "$sig" "$tmp/picture.wmf" && fail "Copy with Ctrl put the records on the clipboard"
+xclip -selection clipboard -o -t application/x-curvewise-metafilepict 2>/dev/null | grep -qaF "$sig" &&
+  fail "Copy with Ctrl put the records in the program's own picture"
+wmf2svg -o "$tmp/picture.svg" "$tmp/picture.wmf" || fail "libwmf could not read the picture of Copy with Ctrl"
+grep -q '<polygon\|<path\|<polyline' "$tmp/picture.svg" || fail "the picture of Copy with Ctrl draws nothing"
+# Pasting it back is refused with a message; the element stays selected.
+xdotool key shift+Insert
+box=$(wait_window '^Korvo Curvewise$' 5) || fail "pasting the bare picture showed no message"
+shot out-02c-bare-picture-refused
+xdotool windowactivate --sync "$box" 2>/dev/null; xdotool key --window "$box" Return
+sleep 0.5
+# Ctrl+Ins again: the elements go back on the clipboard for the steps below.
+xdotool mousemove $((x0 + 60)) $((y0 - 20)) click 1 sleep 0.5 key ctrl+Insert
+sleep 1
 
 # 3. Shift+Del cuts the element away.
 xdotool key shift+Delete

@@ -293,3 +293,73 @@ TEST_F(MenuTest, DestroyingTheWindowDestroysItsMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keys held while an item is chosen are those of the moment: a key the
+// open pop-up receives (the program's windows never see it) still counts,
+// and so do the modifiers the click on the item carries.
+TEST_F(MenuTest, TheCommandSeesTheKeysHeldWhenTheItemWasChosen) {
+    HMENU m = LoadMenu(cwProgramInstance(), "TestMenu");
+    ASSERT_TRUE(SetMenu(main, m));
+    QMenu *edit = barOf(main)->actions()[1]->menu();
+    ASSERT_NE(edit, nullptr);
+    int ctrl = 0, insert = 0, commands = 0;
+    recorderReaction() = [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT *) {
+        if (msg == WM_COMMAND) {
+            ++commands;
+            ctrl = GetKeyState(VK_CONTROL) < 0;
+            insert = GetKeyState(VK_INSERT) < 0;
+        }
+        return false;
+    };
+    auto choose = [&](Qt::KeyboardModifiers mods) {
+        edit->popup(QPoint(20, 20));
+        QCoreApplication::processEvents();
+        QAction *cut = edit->actions()[0];
+        const QPoint at = edit->actionGeometry(cut).center();
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(edit->mapToGlobal(at)),
+                         Qt::NoButton, Qt::NoButton, mods);
+        QApplication::sendEvent(edit, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(edit->mapToGlobal(at)),
+                          Qt::LeftButton, Qt::LeftButton, mods);
+        QApplication::sendEvent(edit, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at),
+                            QPointF(edit->mapToGlobal(at)), Qt::LeftButton, Qt::NoButton, mods);
+        QApplication::sendEvent(edit, &release);
+        cwHookPump();
+    };
+
+    // Ctrl goes down while the pop-up is open: the pop-up gets the key.
+    edit->popup(QPoint(20, 20));
+    QCoreApplication::processEvents();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(edit, &down);
+    EXPECT_LT(GetAsyncKeyState(VK_CONTROL), 0);
+    choose(Qt::ControlModifier);
+    EXPECT_EQ(1, commands);
+    EXPECT_EQ(1, ctrl);
+    EXPECT_EQ(0, insert);
+    EXPECT_EQ(0, countOf(main, WM_KEYDOWN)) << "the key was the pop-up's";
+
+    // Let go while a pop-up is open, then chosen: no Ctrl.
+    edit->popup(QPoint(20, 20));
+    QCoreApplication::processEvents();
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(edit, &up);
+    EXPECT_GE(GetAsyncKeyState(VK_CONTROL), 0);
+    choose(Qt::NoModifier);
+    EXPECT_EQ(2, commands);
+    EXPECT_EQ(0, ctrl);
+
+    // Held outside the program's knowledge (pressed in another program): the
+    // click's own modifiers tell.
+    choose(Qt::ControlModifier);
+    EXPECT_EQ(3, commands);
+    EXPECT_EQ(1, ctrl);
+    choose(Qt::NoModifier);
+    EXPECT_EQ(0, ctrl);
+    recorderReaction() = nullptr;
+}
+
+}  // namespace

@@ -36,8 +36,7 @@ protected:
         registerCurvewiseResources();
         cwHookRecordMessageBoxes(true);
         cwHookClearMessageBoxes();
-        HACCEL accel;
-        ASSERT_EQ(1, startupCurvewise(0, cwProgramInstance(), &accel, &main_, "", SW_SHOW));
+        ASSERT_EQ(1, startupCurvewise(0, cwProgramInstance(), &accel_, &main_, "", SW_SHOW));
         MoveWindow(main_, 0, 0, 1000, 760, TRUE);
         cwHookPump();
         MainEDLock ed(main_);
@@ -56,6 +55,7 @@ protected:
     }
 
     HWND main_ = 0, draw_ = 0, toolbox_ = 0, status_ = 0;
+    HACCEL accel_ = 0;  // the program's accelerators, for a loop of the test's own
 };
 
 }  // namespace shelltest
