@@ -9,22 +9,10 @@ set -u
 bin=$1
 shots=${2:-$bin/screenshots}/dialogs
 mkdir -p "$shots"
-tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-magick=/usr/bin/convert
-
 . "$(dirname "$0")/lib.sh"
 
 start_x 1280x1024
 
-shot() { import -window root "$shots/$1.png"; }
-dark() {  # shot W H X Y: fraction of dark pixels in that screen rectangle
-  $magick "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold 50% \
-    -format '%[fx:1-mean]' info:
-}
 # Waits for a window of that exact title; echoes its id.
 wait_for() {
   for _ in $(seq 50); do

@@ -12,15 +12,9 @@ set -u
 bin=$1
 shots=${2:-$bin/screenshots}/display
 mkdir -p "$shots"
-tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-magick=/usr/bin/convert
+. "$(dirname "$0")/lib.sh"
 probe=$bin/cursor_probe
 
-. "$(dirname "$0")/lib.sh"
 [ -x "$probe" ] || fail "no cursor_probe beside the program"
 
 start_x 1280x1024
@@ -32,33 +26,10 @@ display -geometry +0+0 -borderwidth 0 "$tmp/behind.png" &
 for _ in $(seq 50); do xdotool search --name 'behind.png' >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 0.5
 
-"$bin/curvewise" &
-pid=$!
-win=""
-for _ in $(seq 300); do
-  win=$(xdotool search --name '^Curvewise - Untitled$' 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "main window did not appear"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$win")"
-wx=$X wy=$Y
+start_program
 
-shot() { import -window root "$shots/$1.png"; }
-dark() {  # fraction of dark pixels of a shot in W H X Y
-  $magick "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold 50% \
-    -format '%[fx:1-mean]' info:
-}
 mean() {  # mean grey level (0 black .. 1 white) of a shot in W H X Y
   $magick "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -format '%[fx:mean]' info:
-}
-drag() {  # x1 y1 x2 y2
-  xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1
-  for s in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $(($1 + ($3 - $1) * s / 8)) $(($2 + ($4 - $2) * s / 8)) sleep 0.05
-  done
-  xdotool mouseup 1 sleep 0.5
 }
 # The pointer's image over the drawing window (name, size, hot spot, hash).
 over=$((wx + 700)) overy=$((wy + 650))

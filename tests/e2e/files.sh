@@ -10,63 +10,22 @@ set -u
 bin=$1
 shots=${2:-$bin/screenshots}
 mkdir -p "$shots"
-tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-magick=/usr/bin/convert
+shot_prefix=files- shot_wait=0.5
+. "$(dirname "$0")/lib.sh"
 fixtures=$(cd "$(dirname "$0")/../../.." && pwd)/shared/fixtures
 [ -d "$fixtures" ] || fixtures=/work/shared/fixtures
 
-. "$(dirname "$0")/lib.sh"
-
 start_x 1280x1024
 
-wait_window() {  # name pattern, seconds
-  for _ in $(seq $(($2 * 10))); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-wait_gone() {  # name pattern, seconds
-  for _ in $(seq $(($2 * 10))); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
-shot() { sleep 0.5; import -window root "$shots/files-$1.png"; }
 # The drawing area of the last screenshot, cropped: NAME OUT
 crop() { $magick "$shots/files-$1.png" -crop "640x360+$((wx + 140))+$((wy + 200))" +repage "$tmp/$2.png"; }
 # Number of pixels that differ between two crops.
 differ() { compare -metric AE "$tmp/$1.png" "$tmp/$2.png" null: 2>&1 | cut -d' ' -f1; }
-dark() {  # SHOT W H X Y: fraction of dark pixels
-  $magick "$shots/files-$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold 50% \
-    -format '%[fx:1-mean]' info:
-}
 
-start() {  # [document] -> the main window, its position in wx wy
-  if [ -n "${1:-}" ]; then "$bin/curvewise" "$1" & else "$bin/curvewise" & fi
-  pid=$!
-  win=$(wait_window "^Curvewise - ${2:-Untitled}\$" 30) || fail "main window '${2:-Untitled}' did not appear"
-  sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  wx=$X wy=$Y
-}
 quit() {
   xdotool key ctrl+x
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || return 0; sleep 0.1; done
   fail "the program did not close"
-}
-drag() {  # x1 y1 x2 y2
-  xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1
-  for s in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $(( $1 + ($3 - $1) * s / 8 )) $(( $2 + ($4 - $2) * s / 8 )) sleep 0.05
-  done
-  xdotool mouseup 1 sleep 0.3
 }
 # A line element from x1 to x2 at height y, with text typed on it.
 element() {  # x1 x2 y text
@@ -102,7 +61,7 @@ question() {
 }
 
 # 1. Two elements typed on, Save As through the file dialog.
-start
+start_program
 element 320 620 300 "Hi"
 element 320 620 420 "Curve"
 settle
@@ -122,7 +81,7 @@ head -c 64 "$tmp/card.cwl" | grep -q 'Korvo Systems, Inc.' || fail "card.cwl is 
 quit
 
 # 2. Started again with the file on the command line: the same drawing.
-start "$tmp/card.cwl" card.cwl
+start_program "$tmp/card.cwl" card.cwl
 shot 03-reopened
 crop 03-reopened reopened
 d=$(differ drawn reopened)
@@ -171,7 +130,7 @@ question '^Korvo Curvewise$'
 xdotool key Return
 wait_window '^Curvewise - Untitled$' 10 >/dev/null || fail "Yes did not go on to a new document"
 quit
-start "$tmp/card.cwl" card.cwl
+start_program "$tmp/card.cwl" card.cwl
 shot 11-saved-change
 crop 11-saved-change savedchange
 [ "$(differ changed2 savedchange)" = 0 ] || fail "Yes did not save the change"

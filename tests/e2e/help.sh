@@ -10,35 +10,12 @@ set -u
 bin=$1
 shots=${2:-$bin/screenshots}
 mkdir -p "$shots"
-tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-magick=/usr/bin/convert
-
 . "$(dirname "$0")/lib.sh"
 
 start_x 1280x1024
 
-"$bin/curvewise" &
-pid=$!
-win=""
-for _ in $(seq 300); do
-  win=$(xdotool search --name '^Curvewise - Untitled$' 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "main window did not appear"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$win")"
-wx=$X wy=$Y
+start_program
 
-shot() { import -window root "$shots/$1.png"; }
-dark() {  # fraction of dark pixels in W H X Y of a screenshot
-  $magick "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold 50% \
-    -format '%[fx:1-mean]' info:
-}
 # The help window's id once its title names the page, else empty.
 help_window() {
   local id="" title

@@ -8,8 +8,6 @@
 # Usage: install.sh BUILD_DIR
 set -u
 build=$1
-tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
 . "$(dirname "$0")/lib.sh"
 
 dest=$tmp/dest

@@ -12,43 +12,13 @@ set -u
 bin=$1
 shots=${2:-$bin/screenshots}
 mkdir -p "$shots"
-tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-magick=/usr/bin/convert
-
 . "$(dirname "$0")/lib.sh"
+
 command -v xclip >/dev/null || fail "xclip is not installed (tools/setup)"
 
 start_x 1280x1024
 
-"$bin/curvewise" &
-pid=$!
-win=""
-for _ in $(seq 300); do
-  win=$(xdotool search --name '^Curvewise - Untitled$' 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "main window did not appear"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$win")"
-wx=$X wy=$Y
-
-shot() { import -window root "$shots/$1.png"; }
-dark() {
-  $magick "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold 50% \
-    -format '%[fx:1-mean]' info:
-}
-drag() {
-  xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1
-  for s in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $(( $1 + ($3 - $1) * s / 8 )) $(( $2 + ($4 - $2) * s / 8 )) sleep 0.05
-  done
-  xdotool mouseup 1 sleep 0.5
-}
+start_program
 
 # 1. A baseline and the text along it.
 click_cell 2

@@ -9,46 +9,13 @@ set -u
 bin=$1
 shots=${2:-$bin/screenshots}
 mkdir -p "$shots"
-tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-ini=$XDG_CONFIG_HOME/curvewise/CWPALETT.INI
-
+shot_prefix=palettes- shot_wait=0.4
 . "$(dirname "$0")/lib.sh"
+ini=$XDG_CONFIG_HOME/curvewise/CWPALETT.INI
 
 start_x 1280x1024
 
-wait_window() {  # name pattern, seconds
-  for _ in $(seq $(($2 * 10))); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-shot() { sleep 0.4; import -window root "$shots/palettes-$1.png"; }
 key() { for k in "$@"; do xdotool key "$k"; sleep 0.35; done; }
-# Centre "x y" of the pixels of exactly one colour (R G B) in a screenshot, or
-# nothing when there are none.
-where() {
-  convert "$shots/palettes-$1.png" -depth 8 rgb:- | python3 -c '
-import sys
-w, r, g, b = 1280, int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
-data = sys.stdin.buffer.read()
-want = bytes((r, g, b))
-xs = ys = n = 0
-at = data.find(want)
-while at >= 0:
-    if at % 3 == 0:
-        p = at // 3
-        xs += p % w; ys += p // w; n += 1
-    at = data.find(want, at + 1)
-if n > 20:
-    print(xs // n, ys // n)
-' "$2" "$3" "$4"
-}
 
 # A palette file as a user may bring it: Standard and one more.
 mkdir -p "$XDG_CONFIG_HOME/curvewise"

@@ -12,13 +12,8 @@ set -u
 bin=$1
 shots=${2:-$bin/screenshots}
 mkdir -p "$shots"
-tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-
 . "$(dirname "$0")/lib.sh"
+
 fail() { echo "FAIL: $*"; [ -f "$tmp/cups/log/error_log" ] && tail -5 "$tmp/cups/log/error_log"; exit 1; }
 command -v cupsd >/dev/null && command -v lpadmin >/dev/null || { echo "SKIP: no cupsd"; exit 0; }
 
@@ -63,14 +58,6 @@ done
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$win")"
 wx=$X wy=$Y
-shot() { import -window root "$shots/$1.png"; }
-drag() {
-  xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1
-  for s in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $(( $1 + ($3 - $1) * s / 8 )) $(( $2 + ($4 - $2) * s / 8 )) sleep 0.05
-  done
-  xdotool mouseup 1 sleep 0.5
-}
 
 # The line tool, a baseline, the text.
 xdotool mousemove $((wx + 36)) $((wy + 71 + 50)) click 1

@@ -17,19 +17,15 @@ set -u
 bin=$1
 shots=${2:-$bin/screenshots}
 mkdir -p "$shots"
-tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+shot_prefix=saveas- shot_wait=0.5
+. "$(dirname "$0")/lib.sh"
 # The program's own temporary files (the WMF recording) go here, so that
 # what is left behind shows.
 export TMPDIR=$tmp/temp
 mkdir -p "$TMPDIR"
-export QT_QPA_PLATFORM=xcb
 out=$tmp/out
 mkdir -p "$out"
 
-. "$(dirname "$0")/lib.sh"
 # A failure keeps the screen as it was.
 fail() { import -window root "$shots/saveas-failed.png" 2>/dev/null; echo "FAIL: $*"; exit 1; }
 for t in gs wmf2svg rsvg-convert pdftoppm convert compare python3; do
@@ -39,22 +35,6 @@ done
 
 start_x 1280x1024
 
-wait_window() {  # name pattern, seconds
-  for _ in $(seq $(($2 * 10))); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-wait_gone() {  # name pattern, seconds
-  for _ in $(seq $(($2 * 10))); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
-shot() { sleep 0.5; import -window root "$shots/saveas-$1.png"; }
 # The drawing window's part that holds the elements, as a grey PGM of its ink:
 # right of the toolbox, between the page's edges, above the status bar.
 screen_pgm() {  # SHOT OUT
@@ -65,30 +45,6 @@ screen_pgm() {  # SHOT OUT
 # a quarter grey: the renderers smooth edges, libwmf fills at half opacity,
 # and red stays ink.
 ink_pgm() { convert "$1" -colorspace gray -threshold 75% -depth 8 "$2"; }
-drag() {  # x1 y1 x2 y2
-  xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1
-  for s in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $(( $1 + ($3 - $1) * s / 8 )) $(( $2 + ($4 - $2) * s / 8 )) sleep 0.05
-  done
-  xdotool mouseup 1 sleep 0.3
-}
-# Centre "x y" of the pixels of exactly one colour (R G B) in a screenshot.
-where() {
-  convert "$shots/saveas-$1.png" -depth 8 rgb:- | python3 -c '
-import sys
-w, want = 1280, bytes(int(v) for v in sys.argv[1:4])
-data = sys.stdin.buffer.read()
-xs = ys = n = 0
-at = data.find(want)
-while at >= 0:
-    if at % 3 == 0:
-        p = at // 3
-        xs += p % w; ys += p // w; n += 1
-    at = data.find(want, at + 1)
-if n > 20:
-    print(xs // n, ys // n)
-' "$2" "$3" "$4"
-}
 # Nothing selected and no caret, so that two screens of one document compare
 # equal: the line tool deselects, hiding and showing the rulers redraws all.
 settle() {

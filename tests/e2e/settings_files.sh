@@ -9,13 +9,8 @@ set -u
 bin=$1
 shots=${2:-$bin/screenshots}
 mkdir -p "$shots"
-tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/curvewise" "$tmp/dotfiles" && chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-
 . "$(dirname "$0")/lib.sh"
+mkdir -p "$XDG_CONFIG_HOME/curvewise" "$tmp/dotfiles"
 
 start_x 1280x1024
 

@@ -411,9 +411,10 @@ TEST_P(BadOutput, WrittenWithTheInkWhereItBelongsOrRefusedAndNothingLost) {
     EXPECT_TRUE(shapes() == before) << "the document changed";
     EXPECT_EQ(flagsBefore, docFlags());
     EXPECT_TRUE(entries(tmp_).empty()) << "a temporary file was left: " << entries(tmp_)[0];
-    if (c.way != Way::copy)
+    if (c.way != Way::copy) {
         EXPECT_EQ(done ? std::vector<std::string>{kNames[(int)c.way]} : std::vector<std::string>{},
                   entries(out_));
+    }
 
     switch (c.way) {
     case Way::eps: {
