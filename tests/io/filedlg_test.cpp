@@ -23,38 +23,21 @@
 #include "tests/io/native_bytes.h"
 #include "tests/shell/running_program.h"
 #include "type/caret.h"
+#include "tests/support/dialog_steps.h"
 
 using namespace nativetest;
 
 namespace {
 
+// Steps that end the dialog with 0 when they run out.
+struct Steps : testsupport::DialogSteps {
+    explicit Steps(std::vector<Step> steps) : DialogSteps(std::move(steps), [](HWND dlg) { EndDialog(dlg, 0); }) {}
+};
+
 enum { ID_NAME = 102, ID_FOLDER = 104, ID_FILES = 106, ID_FOLDERS = 107, ID_TYPES = 109, ID_INFO = 112, ID_TYPE_LABEL = 113 };
 
-typedef std::function<void(HWND)> Step;
+typedef testsupport::DialogSteps::Step Step;
 
-// One step per idle turn of the dialog's loop; a dialog still open when the
-// steps run out is cancelled, so that no test hangs.
-class Steps {
-public:
-    explicit Steps(std::vector<Step> steps) : steps_(std::move(steps)) {
-        cwHookWhenIdle([this] {
-            HWND dlg = cwHookTopDialog();
-            if (!dlg)
-                return false;
-            if (next_ < steps_.size())
-                steps_[next_++](dlg);
-            else
-                EndDialog(dlg, 0);
-            return true;
-        });
-    }
-    ~Steps() { cwHookWhenIdle(nullptr); }
-    size_t done() const { return next_; }
-
-private:
-    std::vector<Step> steps_;
-    size_t next_ = 0;
-};
 
 std::vector<std::string> listItems(HWND dlg, int id, bool combo = false) {
     std::vector<std::string> out;

@@ -13,8 +13,14 @@
 
 #include "platform/dialog.h"
 #include "tests/platform/window_recorder.h"
+#include "tests/support/dialog_steps.h"
 
 namespace {
+
+// Steps that end the dialog with -2 when they run out.
+struct Steps : testsupport::DialogSteps {
+    explicit Steps(std::vector<Step> steps) : DialogSteps(std::move(steps), [](HWND dlg) { EndDialog(dlg, -2); }) {}
+};
 
 enum { ID_NAME = 101, ID_LIST = 102, ID_COMBO = 103, ID_CHECK = 104, ID_AUTO = 105,
        ID_BAR = 106, ID_SPLAT = 107, ID_LABEL = 108, ID_OTHER = 109 };
@@ -120,29 +126,6 @@ std::string itemText(HWND dlg, int id) {
     return buf;
 }
 
-// Runs the steps one per idle turn of the loop; the dialog is cancelled if
-// the steps run out while it is still open, so that no test can hang.
-class Steps {
-public:
-    explicit Steps(std::vector<std::function<void(HWND)>> steps) : steps_(std::move(steps)) {
-        cwHookWhenIdle([this] {
-            HWND dlg = cwHookTopDialog();
-            if (!dlg)
-                return false;
-            if (next_ < steps_.size())
-                steps_[next_++](dlg);
-            else
-                EndDialog(dlg, -2);
-            return true;
-        });
-    }
-    ~Steps() { cwHookWhenIdle(nullptr); }
-    size_t done() const { return next_; }
-
-private:
-    std::vector<std::function<void(HWND)>> steps_;
-    size_t next_ = 0;
-};
 
 class DialogTest : public WindowTest {
 protected:

@@ -17,33 +17,14 @@
 #include "tests/shell/running_program.h"
 #include "type/attrs.h"
 #include "type/typedlgs.h"
+#include "tests/support/dialog_steps.h"
 
 namespace {
 
+using Steps = testsupport::DialogSteps;
+
 using shelltest::RunningProgramTest;
 
-// One step per idle turn of the dialog's loop; a dialog still open when the
-// steps run out is cancelled, so that no test waits for ever.
-class Steps {
-public:
-    explicit Steps(std::vector<std::function<void(HWND)>> steps) : steps_(std::move(steps)) {
-        cwHookWhenIdle([this] {
-            HWND dlg = cwHookTopDialog();
-            if (!dlg)
-                return false;
-            if (next_ < steps_.size())
-                steps_[next_++](dlg);
-            else
-                SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-            return true;
-        });
-    }
-    ~Steps() { cwHookWhenIdle(nullptr); }
-
-private:
-    std::vector<std::function<void(HWND)>> steps_;
-    size_t next_ = 0;
-};
 
 std::string itemText(HWND dlg, int id) {
     char buf[1200];

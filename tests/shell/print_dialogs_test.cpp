@@ -22,31 +22,14 @@
 #include "shell/dlg_mgr.h"
 #include "tests/shell/running_program.h"
 #include "tests/support/print_daemon.h"
+#include "tests/support/dialog_steps.h"
 
 namespace {
 
+using Steps = testsupport::DialogSteps;
+
 using shelltest::RunningProgramTest;
 
-class Steps {
-public:
-    explicit Steps(std::vector<std::function<void(HWND)>> steps) : steps_(std::move(steps)) {
-        cwHookWhenIdle([this] {
-            HWND dlg = cwHookTopDialog();
-            if (!dlg)
-                return false;
-            if (next_ < steps_.size())
-                steps_[next_++](dlg);
-            else
-                SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-            return true;
-        });
-    }
-    ~Steps() { cwHookWhenIdle(nullptr); }
-
-private:
-    std::vector<std::function<void(HWND)>> steps_;
-    size_t next_ = 0;
-};
 
 void press(HWND dlg, int id) { SendDlgItemMessage(dlg, id, BM_CLICK, 0, 0); }
 
