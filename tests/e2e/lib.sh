@@ -3,21 +3,27 @@
 fail() { echo "FAIL: $*"; exit 1; }
 
 # Starts a private X server with a screen of SIZE (default 1280x1024) and
-# exports DISPLAY. The number is drawn at random from a range no desktop
-# uses; when another run took the same number a moment earlier, its server
-# keeps it, ours ends, and another number is tried. The caller's EXIT trap
-# ends the server with the other jobs.
+# exports DISPLAY. The number is drawn at random from 300-999, which neither
+# a desktop nor the screenshot tool uses. When another run starts a server
+# with the same number at the same moment, only one of them gets it: the
+# display is ours when the lock file names our server, else another number
+# is tried. The caller's EXIT trap ends the server with the other jobs.
 start_x() {
   local size=${1:-1280x1024} n server
   for _ in $(seq 20); do
-    n=$((100 + RANDOM % 800))
+    n=$((300 + RANDOM % 700))
     { [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; } && continue
     Xvfb :$n -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
     server=$!
     export DISPLAY=:$n
     for _ in $(seq 50); do
       kill -0 $server 2>/dev/null || break
-      xdpyinfo >/dev/null 2>&1 && return 0
+      if xdpyinfo >/dev/null 2>&1; then
+        # The server that answers must be ours: one started beside us with
+        # the same number may have answered while ours was still failing.
+        [ "$(tr -d ' \n' </tmp/.X$n-lock 2>/dev/null)" = "$server" ] && return 0
+        break
+      fi
       sleep 0.1
     done
     kill $server 2>/dev/null
