@@ -248,7 +248,8 @@ int toPixel(Fixed v, Fixed scroll, Fixed ppp, int scale) {
     return (int)((d + (d >= 0 ? 0x8000 : 0x7FFF)) >> 16);
 }
 
-void referencePaint(const Program &p, Canvas &c, std::vector<POINT> &pixels) {
+// Kept out of line so that instruction counts can be taken around it.
+__attribute__((noinline)) void referencePaint(const Program &p, Canvas &c, std::vector<POINT> &pixels) {
     auto pixel = [&](FPOINT f) {
         return POINT{toPixel(f.x, p.scrollX, p.pppX, p.scale), toPixel(f.y, p.scrollY, p.pppY, p.scale)};
     };
