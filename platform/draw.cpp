@@ -398,6 +398,29 @@ bool rectangleDirect(CWDC *d, const QRect &R, const PenInfo &pen, CWBrush *brush
         inside(d->s.rop2, hollow ? 0 : cwDeviceColor(d, cwRgbOf(brush->lb.lbColor)));
     uchar *base = img->bits();
     const qsizetype stride = img->bytesPerLine();
+    auto rowAt = [&](int y) { return reinterpret_cast<uint32_t *>(base + stride * y); };
+    if (o == R) {
+        // Wholly inside the clip (node squares, as a rule): the frame alone
+        // spans the rectangle.
+        for (int y : {R.top(), R.bottom()}) {
+            uint32_t *row = rowAt(y);
+            for (int x = R.left(); x <= R.right(); x++)
+                frame.apply(row + x);
+            if (R.bottom() == R.top())
+                break;
+        }
+        for (int y = R.top() + 1; y < R.bottom(); y++) {
+            uint32_t *row = rowAt(y);
+            frame.apply(row + R.left());
+            if (R.right() != R.left())
+                frame.apply(row + R.right());
+            if (!hollow)
+                for (int x = R.left() + 1; x < R.right(); x++)
+                    inside.apply(row + x);
+        }
+        cwNoteDrawn(d, R);
+        return true;
+    }
     int l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
     auto span = [&](uint32_t *row, int y, int x0, int x1, const FixedRop &op) {
         x0 = std::max(x0, o.left());
