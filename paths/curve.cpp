@@ -19,11 +19,10 @@ const Fixed kOvalDivisor = 0x00038000;
 const Fixed kFreeDivisor = 0x00080000;
 
 // Half-way from a to b, rounded towards minus infinity as a 32-bit arithmetic
-// shift of the difference does. The difference is taken in 64 bits so that a
-// saturated coordinate cannot overflow it; the value is the same.
-inline Fixed halfway(Fixed a, Fixed b) {
-    return (Fixed)((int64_t)a + (((int64_t)b - (int64_t)a) >> 1));
-}
+// shift of the difference does: floor((a + b) / 2), taken as the halves of a
+// and b plus the bit both odd values lose, so that no sum can overflow (a
+// saturated coordinate included).
+inline Fixed halfway(Fixed a, Fixed b) { return (a >> 1) + (b >> 1) + (a & b & 1); }
 
 // a - b limited to the Fixed range, so that far-apart points give a large
 // vector rather than a wrapped one.
