@@ -181,8 +181,13 @@ bool strokeThinDirect(CWDC *d, const std::vector<POINT> &pts, bool closed, const
                            off.push_back(key(x, y));
                    });
     // Segments after the first may cross earlier ones: every pixel counts once.
+    // The four sides of an upright rectangle at least two pixels each way
+    // (a frame drawn with a styled pen) share none: each leaves out its end.
+    const bool frame = closed && n == 4 && pts[0].y == pts[1].y && pts[1].x == pts[2].x &&
+                       pts[2].y == pts[3].y && pts[3].x == pts[0].x && pts[0].x != pts[1].x &&
+                       pts[1].y != pts[2].y;
     for (auto *v : {&off, &on}) {
-        if (segs > 1) {
+        if (segs > 1 && !frame) {
             std::sort(v->begin(), v->end());
             v->erase(std::unique(v->begin(), v->end()), v->end());
         }

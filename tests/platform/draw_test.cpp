@@ -429,6 +429,14 @@ void drawStrokes(HDC dc, bool asOneCall) {
     Rectangle(dc, 14, 30, 15, 38);
     RECT r{18, 3, 36, 8};
     FillRect(dc, &r, (HBRUSH)GetStockObject(GRAY_BRUSH));
+    // A dotted frame, as the printable area's: its corners are drawn once.
+    HPEN dotted = CreatePen(PS_DOT, 1, RGB(200, 30, 90));
+    HGDIOBJ pen = SelectObject(dc, dotted);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, 3, 4, 29, 26);
+    Rectangle(dc, 6, 31, 40, 34);
+    SelectObject(dc, pen);
+    DeleteObject(dotted);
 }
 
 class DirectDrawing : public ::testing::TestWithParam<int> {};
