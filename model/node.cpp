@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "core/memory.h"
 #include "core/misc.h"
@@ -64,6 +65,37 @@ void drawSquare(HDC hdc, POINT c, int half, bool filled) {
     HGDIOBJ old = SelectObject(hdc, GetStockObject(filled ? BLACK_BRUSH : WHITE_BRUSH));
     Rectangle(hdc, c.x - half, c.y - half, c.x + half + 1, c.y + half + 1);
     SelectObject(hdc, old);
+}
+
+// Under NOT-XOR a pen of (0, 127, 255) turns a pixel d into d XOR
+// (255, 128, 0): green always moves by 128, whatever lies beneath.
+HPEN createHandlePen(HWND hwnd) {
+    const bool fewColours = getNumColorBits(hwnd) < 4;
+    const COLORREF colour = fewColours ? RGB(0, 0, 0) : RGB(0, 127, 255);
+    return CreatePen(fewColours ? PS_DASH : PS_SOLID, 0, colour);
+}
+
+void drawHandles(HWND hwnd, HDC hdc, HPEN pen, const cwNode &node, bool hasIn, bool hasOut, int dx,
+                 int dy) {
+    HGDIOBJ oldPen = SelectObject(hdc, pen);
+    FPOINT pts[3] = {node.pt, plus(node.pt, node.inVec), plus(node.pt, node.outVec)};
+    POINT px[3];
+    convertGlobalToBuffer(hwnd, pts, px, 3);
+    for (POINT &p : px) {
+        p.x += dx;
+        p.y += dy;
+    }
+    const bool ends[2] = {hasIn, hasOut};
+    const int bits[2] = {NODE_IN_SELECTED, NODE_OUT_SELECTED};
+    for (int k = 0; k < 2; ++k) {
+        if (!ends[k])
+            continue;
+        const POINT h = px[1 + k];
+        MoveTo(hdc, h.x, h.y);
+        LineTo(hdc, px[0].x, px[0].y);
+        drawSquare(hdc, h, 2, (node.nodeState & bits[k]) != 0);
+    }
+    SelectObject(hdc, oldPen);
 }
 
 }  // namespace
@@ -341,32 +373,10 @@ int deleteNode(HWND hwnd, cwElement *element, int index) {
 
 void showNodeHandles(HWND hwnd, HDC hdc, const cwNode &node, bool hasIn, bool hasOut, int dx,
                      int dy) {
-    // Under NOT-XOR a pen of (0, 127, 255) turns a pixel d into d XOR
-    // (255, 128, 0): green always moves by 128, whatever lies beneath.
-    const bool fewColours = getNumColorBits(hwnd) < 4;
-    const COLORREF colour = fewColours ? RGB(0, 0, 0) : RGB(0, 127, 255);
-    HPEN pen = CreatePen(fewColours ? PS_DASH : PS_SOLID, 0, colour);
+    HPEN pen = createHandlePen(hwnd);
     if (!pen)
         return;
-    HGDIOBJ oldPen = SelectObject(hdc, pen);
-    FPOINT pts[3] = {node.pt, plus(node.pt, node.inVec), plus(node.pt, node.outVec)};
-    POINT px[3];
-    convertGlobalToBuffer(hwnd, pts, px, 3);
-    for (POINT &p : px) {
-        p.x += dx;
-        p.y += dy;
-    }
-    const bool ends[2] = {hasIn, hasOut};
-    const int bits[2] = {NODE_IN_SELECTED, NODE_OUT_SELECTED};
-    for (int k = 0; k < 2; ++k) {
-        if (!ends[k])
-            continue;
-        const POINT h = px[1 + k];
-        MoveTo(hdc, h.x, h.y);
-        LineTo(hdc, px[0].x, px[0].y);
-        drawSquare(hdc, h, 2, (node.nodeState & bits[k]) != 0);
-    }
-    SelectObject(hdc, oldPen);
+    drawHandles(hwnd, hdc, pen, node, hasIn, hasOut, dx, dy);
     DeleteObject(pen);
 }
 
@@ -378,17 +388,42 @@ void showNodes(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy
         return;
     int n = element->nodeCount;
     bool closed = isClosedPath(element->pathKind);
+    // One pen for the handles of every adjusting node of the path.
+    HPEN handlePen = 0;
     for (int i = 0; i < n; ++i) {
         const cwNode &node = nodes[i];
-        if (node.nodeState >= NODE_ADJUSTING)
-            showNodeHandles(hwnd, hdc, node, hasIncoming(i, n, closed), hasOutgoing(i, n, closed),
-                            dx, dy);
+        if (node.nodeState < NODE_ADJUSTING)
+            continue;
+        if (!handlePen)
+            handlePen = createHandlePen(hwnd);
+        if (handlePen)
+            drawHandles(hwnd, hdc, handlePen, node, hasIncoming(i, n, closed),
+                        hasOutgoing(i, n, closed), dx, dy);
     }
+    if (handlePen)
+        DeleteObject(handlePen);
+    // The squares in node order, all converted at once; the brush changes
+    // only between a selected node and an unselected one.
+    static std::vector<FPOINT> pts;
+    static std::vector<POINT> px;
+    pts.resize((size_t)n);
+    px.resize((size_t)n);
+    for (int i = 0; i < n; ++i)
+        pts[i] = nodes[i].pt;
+    convertGlobalToBuffer(hwnd, pts.data(), px.data(), n);
+    HGDIOBJ oldBrush = 0;
+    int shown = -1;  // the brush selected: 1 black, 0 white, -1 the context's own
     for (int i = 0; i < n; ++i) {
-        POINT p;
-        convertGlobalToBuffer(hwnd, &nodes[i].pt, &p, 1);
-        p.x += dx;
-        p.y += dy;
-        drawSquare(hdc, p, 3, nodes[i].nodeState != NODE_UNSELECTED);
+        const int black = nodes[i].nodeState != NODE_UNSELECTED;
+        if (black != shown) {
+            HGDIOBJ was = SelectObject(hdc, GetStockObject(black ? BLACK_BRUSH : WHITE_BRUSH));
+            if (shown < 0)
+                oldBrush = was;
+            shown = black;
+        }
+        const POINT p = {px[i].x + dx, px[i].y + dy};
+        Rectangle(hdc, p.x - 3, p.y - 3, p.x + 4, p.y + 4);
     }
+    if (shown >= 0)
+        SelectObject(hdc, oldBrush);
 }

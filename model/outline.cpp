@@ -55,10 +55,27 @@ void drawConnectors(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy, bool
     if (!base || !top)
         return;
     int last = element->nodeCount - 1;
-    if (start)
-        drawPageLine(hwnd, hdc, base[0].pt, top[0].pt, dx, dy);
-    if (end)
-        drawPageLine(hwnd, hdc, base[last].pt, top[last].pt, dx, dy);
+    // Both connectors in one call, each a line of its own.
+    FPOINT ends[4];
+    int count = 0;
+    if (start) {
+        ends[count++] = base[0].pt;
+        ends[count++] = top[0].pt;
+    }
+    if (end) {
+        ends[count++] = base[last].pt;
+        ends[count++] = top[last].pt;
+    }
+    if (!count)
+        return;
+    POINT px[4];
+    convertGlobalToBuffer(hwnd, ends, px, count);
+    for (int i = 0; i < count; ++i) {
+        px[i].x += dx;
+        px[i].y += dy;
+    }
+    const DWORD pairs[2] = {2, 2};
+    PolyPolyline(hdc, px, pairs, (DWORD)(count / 2));
 }
 
 void drawOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {

@@ -19,11 +19,10 @@ const Fixed kOvalDivisor = 0x00038000;
 const Fixed kFreeDivisor = 0x00080000;
 
 // Half-way from a to b, rounded towards minus infinity as a 32-bit arithmetic
-// shift of the difference does. The difference is taken in 64 bits so that a
-// saturated coordinate cannot overflow it; the value is the same.
-inline Fixed halfway(Fixed a, Fixed b) {
-    return (Fixed)((int64_t)a + (((int64_t)b - (int64_t)a) >> 1));
-}
+// shift of the difference does: floor((a + b) / 2), taken as the halves of a
+// and b plus the bit both odd values lose, so that no sum can overflow (a
+// saturated coordinate included).
+inline Fixed halfway(Fixed a, Fixed b) { return (a >> 1) + (b >> 1) + (a & b & 1); }
 
 // a - b limited to the Fixed range, so that far-apart points give a large
 // vector rather than a wrapped one.
@@ -49,21 +48,51 @@ void clearSegment(cwNode *node) {
     std::memset(node->pieceLen, 0, sizeof node->pieceLen);
 }
 
-// The drawing routine's subdivision: depth 4 gives 16 sub-curves; the end
-// point of each goes to out[1..16] in order, out[0] is the start.
-void drawSubdivide(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3, int *depth, FPOINT *out,
-                   int *count) {
-    if (*depth == 4) {
-        out[(*count)++] = p3;
-        return;
+// The drawing routine's subdivision, Levels halvings deep: the end point of
+// each of the 2^Levels sub-curves goes to *out in order, out advancing.
+template <int Levels>
+void drawSubdivide(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3, FPOINT *&out) {
+    if constexpr (Levels == 0) {
+        *out++ = p3;
+    } else {
+        FPOINT p01 = halfway(p0, p1), p12 = halfway(p1, p2), p23 = halfway(p2, p3);
+        FPOINT p012 = halfway(p01, p12), p123 = halfway(p12, p23);
+        FPOINT p0123 = halfway(p012, p123);
+        drawSubdivide<Levels - 1>(p0, p01, p012, p0123, out);
+        drawSubdivide<Levels - 1>(p0123, p123, p23, p3, out);
     }
-    FPOINT p01 = halfway(p0, p1), p12 = halfway(p1, p2), p23 = halfway(p2, p3);
-    FPOINT p012 = halfway(p01, p12), p123 = halfway(p12, p23);
-    FPOINT p0123 = halfway(p012, p123);
-    ++*depth;
-    drawSubdivide(p0, p01, p012, p0123, depth, out, count);
-    drawSubdivide(p0123, p123, p23, p3, depth, out, count);
-    --*depth;
+}
+
+// Appends the 16 chord ends of the segment from start to end (four halvings)
+// to chain, whose last point is start's.
+void appendChords(const cwNode *start, const cwNode *end, std::vector<FPOINT> &chain) {
+    static_assert(FLAT_POINTS == 16, "four halvings give the 16 chords");
+    FPOINT p[4];
+    bezierPoints(start, end, p);
+    const size_t at = chain.size();
+    chain.resize(at + FLAT_POINTS);
+    FPOINT *out = chain.data() + at;
+    drawSubdivide<4>(p[0], p[1], p[2], p[3], out);
+}
+
+// The chords through chain's page points, each a line of its own as a MoveTo
+// and LineTo would draw it (a pixel two chords share is drawn twice), in
+// window pixels shifted by (dx, dy): one call for the whole chain.
+void drawChords(HWND hwnd, HDC hdc, const std::vector<FPOINT> &chain, int dx, int dy) {
+    static std::vector<POINT> px, pairs;
+    static std::vector<DWORD> counts;
+    const size_t m = chain.size();
+    if (m < 2)
+        return;
+    px.resize(m);
+    convertGlobalToBuffer(hwnd, chain.data(), px.data(), (int)m);
+    pairs.resize(2 * (m - 1));
+    for (size_t i = 1; i < m; ++i) {
+        pairs[2 * i - 2] = POINT{px[i - 1].x + dx, px[i - 1].y + dy};
+        pairs[2 * i - 1] = POINT{px[i].x + dx, px[i].y + dy};
+    }
+    counts.assign(m - 1, 2);
+    PolyPolyline(hdc, pairs.data(), counts.data(), (DWORD)(m - 1));
 }
 
 }  // namespace
@@ -324,24 +353,20 @@ void showCurve(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy
         LineTo(hdc, b.x, b.y);
         return;
     }
+    static std::vector<FPOINT> chain;
+    chain.assign(1, nodes[0].pt);
     for (int i = 1; i < n; ++i)
-        drawSegment(hwnd, hdc, &nodes[i - 1], &nodes[i], dx, dy);
+        appendChords(&nodes[i - 1], &nodes[i], chain);
     if (isClosedPath(element->pathKind))
-        drawSegment(hwnd, hdc, &nodes[n - 1], &nodes[0], dx, dy);
+        appendChords(&nodes[n - 1], &nodes[0], chain);
+    drawChords(hwnd, hdc, chain, dx, dy);
 }
 
 void drawSegment(HWND hwnd, HDC hdc, const cwNode *start, const cwNode *end, int dx, int dy) {
     if (!hdc || !start || !end)
         return;
-    FPOINT p[4];
-    bezierPoints(start, end, p);
-    FPOINT pts[FLAT_POINTS + 1];
-    int count = 0, depth = 0;
-    pts[count++] = p[0];
-    drawSubdivide(p[0], p[1], p[2], p[3], &depth, pts, &count);
-    POINT px[FLAT_POINTS + 1];
-    convertGlobalToBuffer(hwnd, pts, px, count);
-    MoveTo(hdc, px[0].x + dx, px[0].y + dy);
-    for (int i = 1; i < count; ++i)
-        LineTo(hdc, px[i].x + dx, px[i].y + dy);
+    static std::vector<FPOINT> chain;
+    chain.assign(1, start->pt);
+    appendChords(start, end, chain);
+    drawChords(hwnd, hdc, chain, dx, dy);
 }

@@ -201,6 +201,11 @@ QRegion cwDrawableRegion(CWDC *d) { return drawableOf(d).region; }
 QRect cwDrawableBox(CWDC *d) { return drawableOf(d).box; }
 
 POINT cwToDevice(const CWDCState &s, int x, int y) {
+    // Equal extents (MM_TEXT and every mapping without a scale) only move the
+    // point: the same answer without the divisions.
+    if (s.wExt.cx == s.vExt.cx && s.wExt.cy == s.vExt.cy && s.wExt.cx && s.wExt.cy)
+        return POINT{clampInt((int64_t)x - s.wOrg.x + s.vOrg.x),
+                     clampInt((int64_t)y - s.wOrg.y + s.vOrg.y)};
     int wx = s.wExt.cx ? s.wExt.cx : 1, wy = s.wExt.cy ? s.wExt.cy : 1;
     int64_t dx = mulDivRound((int64_t)x - s.wOrg.x, s.vExt.cx, wx) + s.vOrg.x;
     int64_t dy = mulDivRound((int64_t)y - s.wOrg.y, s.vExt.cy, wy) + s.vOrg.y;

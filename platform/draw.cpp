@@ -63,6 +63,18 @@ void forArea(CWDC *d, const QRegion &area, F fn) {
 
 inline void put(uint32_t *row, int x, uint32_t rgb) { row[x] = 0xFF000000u | rgb; }
 
+// A binary raster operation with a fixed pen or brush colour, bit by bit a
+// constant, the destination or its inverse: (d & keep) ^ flip, worked out
+// once for the colour and the same as cwRop2 on every pixel.
+struct FixedRop {
+    uint32_t keep, flip;
+    FixedRop(int rop, uint32_t rgb) {
+        flip = cwRop2(rop, rgb, 0);
+        keep = cwRop2(rop, rgb, 0xFFFFFF) ^ flip;
+    }
+    void apply(uint32_t *px) const { *px = 0xFF000000u | ((*px & keep) ^ flip); }
+};
+
 QRect boundsOf(const std::vector<POINT> &pts, int grow) {
     if (pts.empty())
         return QRect();
@@ -169,8 +181,13 @@ bool strokeThinDirect(CWDC *d, const std::vector<POINT> &pts, bool closed, const
                            off.push_back(key(x, y));
                    });
     // Segments after the first may cross earlier ones: every pixel counts once.
+    // The four sides of an upright rectangle at least two pixels each way
+    // (a frame drawn with a styled pen) share none: each leaves out its end.
+    const bool frame = closed && n == 4 && pts[0].y == pts[1].y && pts[1].x == pts[2].x &&
+                       pts[2].y == pts[3].y && pts[3].x == pts[0].x && pts[0].x != pts[1].x &&
+                       pts[1].y != pts[2].y;
     for (auto *v : {&off, &on}) {
-        if (segs > 1) {
+        if (segs > 1 && !frame) {
             std::sort(v->begin(), v->end());
             v->erase(std::unique(v->begin(), v->end()), v->end());
         }
@@ -193,6 +210,77 @@ bool strokeThinDirect(CWDC *d, const std::vector<POINT> &pts, bool closed, const
     if (gaps)
         paint(off, cwDeviceColor(d, d->s.bkColor));
     paint(on, pen.color);
+    return true;
+}
+
+// Separate thin solid segments (pairs of device points, each leaving out its
+// end) on a rectangular drawable area, combined straight into the image one
+// after the other, as that many LineTo calls would: a pixel two segments share
+// takes the raster operation twice. Answers false when the DC needs the
+// general path.
+bool segmentsThinDirect(CWDC *d, const PenInfo &pen, const POINT *pairs, size_t count) {
+    if (pen.null || pen.width > 1 || (pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME))
+        return false;
+    QImage *img = cwTargetImage(d);
+    if (!img)
+        return false;
+    const QRegion area = cwDrawableRegion(d);
+    if (area.rectCount() != 1)
+        return false;
+    const QRect box = area.boundingRect();
+    const int64_t bl = box.left(), bt = box.top(), br = box.right(), bb = box.bottom();
+    uchar *base = img->bits();
+    const qsizetype stride = img->bytesPerLine();
+    const FixedRop op(d->s.rop2, pen.color);
+    int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
+    auto touch = [&](int64_t x, int64_t y) {
+        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+    };
+    for (size_t i = 0; i + 1 < count; i += 2) {
+        // The same Bresenham walk as linePixels, from a up to b without b.
+        const POINT a = pairs[i], e = pairs[i + 1];
+        int64_t dx = std::llabs((int64_t)e.x - a.x), dy = std::llabs((int64_t)e.y - a.y);
+        if (std::max<int64_t>(a.x, e.x) < bl || std::min<int64_t>(a.x, e.x) > br ||
+            std::max<int64_t>(a.y, e.y) < bt || std::min<int64_t>(a.y, e.y) > bb)
+            continue;
+        const int sx = e.x >= a.x ? 1 : -1, sy = e.y >= a.y ? 1 : -1;
+        const int64_t steps = std::max(dx, dy);
+        const bool xMajor = dx >= dy;
+        int64_t x = a.x, y = a.y, err = xMajor ? 2 * dy - dx : 2 * dx - dy;
+        // The walk is monotone on both axes and the box convex: the pixels it
+        // draws run from the first to the last, which bound them.
+        int64_t fx = 0, fy = 0, lx = 0, ly = 0;
+        bool any = false;
+        for (int64_t k = 0; k < steps; k++) {
+            if (x >= bl && x <= br && y >= bt && y <= bb) {
+                op.apply(reinterpret_cast<uint32_t *>(base + stride * y) + x);
+                if (!any)
+                    fx = x, fy = y, any = true;
+                lx = x, ly = y;
+            }
+            if (xMajor) {
+                if (err > 0) {
+                    y += sy;
+                    err -= 2 * dx;
+                }
+                err += 2 * dy;
+                x += sx;
+            } else {
+                if (err > 0) {
+                    x += sx;
+                    err -= 2 * dy;
+                }
+                err += 2 * dx;
+                y += sy;
+            }
+        }
+        if (any) {
+            touch(fx, fy);
+            touch(lx, ly);
+        }
+    }
+    if (l <= r)
+        cwNoteDrawn(d, QRect(QPoint((int)l, (int)t), QPoint((int)r, (int)b)));
     return true;
 }
 
@@ -257,10 +345,112 @@ void strokePath(CWDC *d, const std::vector<POINT> &pts, bool closed) {
     cwPaintMaskSolid(d, on, pen.color, d->s.rop2);
 }
 
+// A solid colour over one device rectangle already inside the drawable area.
+void fillSolidRect(CWDC *d, QImage *img, const QRect &r, uint32_t rgb, int rop2) {
+    if (r.isEmpty())
+        return;
+    uchar *base = img->bits();
+    const qsizetype stride = img->bytesPerLine();
+    for (int y = r.top(); y <= r.bottom(); y++) {
+        auto *row = reinterpret_cast<uint32_t *>(base + stride * y);
+        if (rop2 == R2_COPYPEN) {
+            std::fill(row + r.left(), row + r.right() + 1, 0xFF000000u | rgb);
+        } else {
+            const FixedRop op(rop2, rgb);
+            for (int x = r.left(); x <= r.right(); x++)
+                op.apply(row + x);
+        }
+    }
+    cwNoteDrawn(d, r);
+}
+
+bool solidBrush(CWBrush *b) { return b && b->lb.lbStyle == BS_SOLID; }
+
 void fillDeviceRect(CWDC *d, const QRect &r, CWBrush *b, int rop2) {
     if (r.isEmpty() || !b || b->lb.lbStyle == BS_NULL)
         return;
+    if (solidBrush(b)) {
+        QImage *img = cwTargetImage(d);
+        const QRegion area = cwDrawableRegion(d);
+        if (img && area.rectCount() == 1) {
+            fillSolidRect(d, img, r & area.boundingRect(), cwDeviceColor(d, cwRgbOf(b->lb.lbColor)),
+                          rop2);
+            return;
+        }
+    }
     cwFillDeviceRegion(d, QRegion(r), b, rop2, false);
+}
+
+// Rectangle with a one-pixel solid frame and a hollow or solid inside on a
+// rectangular drawable area: the frame's pixels and the inside's, each once,
+// straight into the rows. Answers false when the DC needs the general path.
+bool rectangleDirect(CWDC *d, const QRect &R, const PenInfo &pen, CWBrush *brush) {
+    if (pen.null || pen.width != 1 || (pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME))
+        return false;
+    const bool hollow = !brush || brush->lb.lbStyle == BS_NULL;
+    if (!hollow && !solidBrush(brush))
+        return false;
+    QImage *img = cwTargetImage(d);
+    if (!img)
+        return false;
+    const QRegion area = cwDrawableRegion(d);
+    if (area.rectCount() != 1)
+        return false;
+    const QRect o = R & area.boundingRect();
+    if (o.isEmpty())
+        return true;
+    const FixedRop frame(d->s.rop2, pen.color),
+        inside(d->s.rop2, hollow ? 0 : cwDeviceColor(d, cwRgbOf(brush->lb.lbColor)));
+    uchar *base = img->bits();
+    const qsizetype stride = img->bytesPerLine();
+    auto rowAt = [&](int y) { return reinterpret_cast<uint32_t *>(base + stride * y); };
+    if (o == R) {
+        // Wholly inside the clip (node squares, as a rule): the frame alone
+        // spans the rectangle.
+        for (int y : {R.top(), R.bottom()}) {
+            uint32_t *row = rowAt(y);
+            for (int x = R.left(); x <= R.right(); x++)
+                frame.apply(row + x);
+            if (R.bottom() == R.top())
+                break;
+        }
+        for (int y = R.top() + 1; y < R.bottom(); y++) {
+            uint32_t *row = rowAt(y);
+            frame.apply(row + R.left());
+            if (R.right() != R.left())
+                frame.apply(row + R.right());
+            if (!hollow)
+                for (int x = R.left() + 1; x < R.right(); x++)
+                    inside.apply(row + x);
+        }
+        cwNoteDrawn(d, R);
+        return true;
+    }
+    int l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+    auto span = [&](uint32_t *row, int y, int x0, int x1, const FixedRop &op) {
+        x0 = std::max(x0, o.left());
+        x1 = std::min(x1, o.right());
+        if (x0 > x1)
+            return;
+        for (int x = x0; x <= x1; x++)
+            op.apply(row + x);
+        l = std::min(l, x0), r = std::max(r, x1), t = std::min(t, y), b = std::max(b, y);
+    };
+    for (int y = o.top(); y <= o.bottom(); y++) {
+        auto *row = reinterpret_cast<uint32_t *>(base + stride * y);
+        if (y == R.top() || y == R.bottom()) {
+            span(row, y, R.left(), R.right(), frame);
+            continue;
+        }
+        span(row, y, R.left(), R.left(), frame);
+        if (R.right() != R.left())
+            span(row, y, R.right(), R.right(), frame);
+        if (!hollow)
+            span(row, y, R.left() + 1, R.right() - 1, inside);
+    }
+    if (l <= r)
+        cwNoteDrawn(d, QRect(QPoint(l, t), QPoint(r, b)));
+    return true;
 }
 
 std::vector<POINT> toDevice(CWDC *d, const POINT *pts, int count) {
@@ -386,8 +576,9 @@ BOOL LineTo(HDC dc, int x, int y) {
         d->s.cur = POINT{x, y};
         return cwMetaRecord(dc, META_LINETO, {y, x});
     }
-    std::vector<POINT> pts{cwToDevice(d->s, d->s.cur.x, d->s.cur.y), cwToDevice(d->s, x, y)};
-    strokePath(d, pts, false);
+    const POINT ends[2] = {cwToDevice(d->s, d->s.cur.x, d->s.cur.y), cwToDevice(d->s, x, y)};
+    if (!segmentsThinDirect(d, penOf(d), ends, 2))
+        strokePath(d, std::vector<POINT>(ends, ends + 2), false);
     d->s.cur = POINT{x, y};
     return TRUE;
 }
@@ -399,6 +590,53 @@ BOOL Polyline(HDC dc, const POINT *pts, int count) {
     if (d->meta)
         return cwMetaRecordPoints(dc, META_POLYLINE, pts, nullptr, count);
     strokePath(d, toDevice(d, pts, count), false);
+    return TRUE;
+}
+
+BOOL PolyPolyline(HDC dc, const POINT *pts, const DWORD *counts, DWORD lines) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !pts || !counts)
+        return FALSE;
+    size_t total = 0;
+    bool pairs = true;
+    for (DWORD k = 0; k < lines; k++) {
+        if (counts[k] < 2 || counts[k] > (DWORD)INT32_MAX)
+            return FALSE;
+        total += counts[k];
+        pairs = pairs && counts[k] == 2;
+    }
+    if (d->meta) {
+        size_t at = 0;
+        for (DWORD k = 0; k < lines; at += counts[k], k++)
+            if (!cwMetaRecordPoints(dc, META_POLYLINE, pts + at, nullptr, (int)counts[k]))
+                return FALSE;
+        return TRUE;
+    }
+    const PenInfo pen = penOf(d);
+    if (pen.null || lines == 0)
+        return TRUE;
+    if (pairs) {
+        static std::vector<POINT> dev;
+        dev.resize(total);
+        const CWDCState &st = d->s;
+        if (st.wExt.cx == st.vExt.cx && st.wExt.cy == st.vExt.cy && st.wExt.cx && st.wExt.cy) {
+            // A mapping without a scale only moves the points (as cwToDevice).
+            const int64_t ox = (int64_t)st.vOrg.x - st.wOrg.x, oy = (int64_t)st.vOrg.y - st.wOrg.y;
+            auto clamp = [](int64_t v) {
+                return (int)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v));
+            };
+            for (size_t i = 0; i < total; i++)
+                dev[i] = POINT{clamp(pts[i].x + ox), clamp(pts[i].y + oy)};
+        } else {
+            for (size_t i = 0; i < total; i++)
+                dev[i] = cwToDevice(st, pts[i].x, pts[i].y);
+        }
+        if (segmentsThinDirect(d, pen, dev.data(), total))
+            return TRUE;
+    }
+    size_t at = 0;
+    for (DWORD k = 0; k < lines; at += counts[k], k++)
+        strokePath(d, toDevice(d, pts + at, (int)counts[k]), false);
     return TRUE;
 }
 
@@ -454,6 +692,8 @@ BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
         fillDeviceRect(d, R.adjusted(0, 0, -1, -1), brush, d->s.rop2);
         return TRUE;
     }
+    if (rectangleDirect(d, R, pen, brush))
+        return TRUE;
     if (pen.width == 1 && pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME) {
         fillDeviceRect(d, R.adjusted(1, 1, -1, -1), brush, d->s.rop2);
         std::vector<POINT> ring{{R.left(), R.top()}, {R.right(), R.top()},

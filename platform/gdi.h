@@ -219,6 +219,8 @@ DWORD MoveTo(HDC dc, int x, int y);
 BOOL MoveToEx(HDC dc, int x, int y, POINT *old);
 BOOL LineTo(HDC dc, int x, int y);
 BOOL Polyline(HDC dc, const POINT *pts, int count);
+// lines polylines of counts[k] points each, drawn as that many Polyline calls in turn.
+BOOL PolyPolyline(HDC dc, const POINT *pts, const DWORD *counts, DWORD lines);
 BOOL Polygon(HDC dc, const POINT *pts, int count);
 BOOL PolyPolygon(HDC dc, const POINT *pts, const int *counts, int polygons);
 BOOL Rectangle(HDC dc, int l, int t, int r, int b);

@@ -12,25 +12,33 @@ namespace {
 
 HGLOBAL drawBlock(HWND hwnd) { return hwnd && IsWindow(hwnd) ? (HGLOBAL)GetWindowWord(hwnd, 0) : 0; }
 
-int32_t saturate(int64_t v) {
+inline int32_t saturate(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
 }
 
 // v x 2^scale, an arithmetic shift right for a negative scale; a value
 // pushed past the Fixed range stays at its edge.
-Fixed shiftByScale(Fixed v, int scale) {
+inline Fixed shiftByScale(Fixed v, int scale) {
     if (scale >= 0)
         return saturate((int64_t)v * ((int64_t)1 << scale));
     return v >> -scale;
 }
 
-int bufferPixel(Fixed d) {
-    int p = roundFixed(d);
+// fixmul and roundFixed written out where every point of every repaint passes:
+// the same rounding (half up on the magnitude) and the same saturation.
+inline Fixed productFixed(Fixed a, Fixed b) {
+    int64_t p = (int64_t)a * (int64_t)b;
+    p += p >= 0 ? 0x8000 : 0x7FFF;
+    return saturate(p >> 16);
+}
+
+inline int bufferPixel(Fixed d) {
+    int p = (int)(((int64_t)d + (d >= 0 ? 0x8000 : 0x7FFF)) >> 16);
     return p > INT16_MAX ? INT16_MAX : p < INT16_MIN ? INT16_MIN : p;
 }
 
-int toPixel(Fixed length, Fixed pixelsPerPoint, int scale) {
-    return bufferPixel(shiftByScale(fixmul(length, pixelsPerPoint), scale));
+inline int toPixel(Fixed length, Fixed pixelsPerPoint, int scale) {
+    return bufferPixel(shiftByScale(productFixed(length, pixelsPerPoint), scale));
 }
 
 Fixed toPoints(int pixel, Fixed pixelsPerPoint, int scale) {

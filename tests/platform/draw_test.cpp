@@ -395,3 +395,88 @@ TEST(Pixels, SetPixelAnswersTheColourSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines that cross and retrace each other, one-pixel frames with hollow and
+// solid insides, and a solid fill, partly outside the clip: the work of a
+// selection outline.
+void drawStrokes(HDC dc, bool asOneCall) {
+    const POINT chain[] = {{1, 1}, {30, 9}, {3, 20}, {32, 28}, {30, 9}, {1, 1}, {-4, 12}, {17, 40}};
+    const int n = sizeof chain / sizeof chain[0];
+    if (asOneCall) {
+        POINT pairs[2 * (n - 1)];
+        DWORD counts[n - 1];
+        for (int i = 1; i < n; ++i) {
+            pairs[2 * i - 2] = chain[i - 1];
+            pairs[2 * i - 1] = chain[i];
+            counts[i - 1] = 2;
+        }
+        PolyPolyline(dc, pairs, counts, n - 1);
+    } else {
+        MoveToEx(dc, chain[0].x, chain[0].y, nullptr);
+        for (int i = 1; i < n; ++i)
+            LineTo(dc, chain[i].x, chain[i].y);
+    }
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Rectangle(dc, 5, 5, 12, 12);
+    Rectangle(dc, -3, 20, 4, 27);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, 8, 2, 30, 30);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, 20, 16, 27, 23);
+    Rectangle(dc, 9, 9, 10, 10);
+    Rectangle(dc, 14, 30, 15, 38);
+    RECT r{18, 3, 36, 8};
+    FillRect(dc, &r, (HBRUSH)GetStockObject(GRAY_BRUSH));
+    // A dotted frame, as the printable area's: its corners are drawn once.
+    HPEN dotted = CreatePen(PS_DOT, 1, RGB(200, 30, 90));
+    HGDIOBJ pen = SelectObject(dc, dotted);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, 3, 4, 29, 26);
+    Rectangle(dc, 6, 31, 40, 34);
+    SelectObject(dc, pen);
+    DeleteObject(dotted);
+}
+
+class DirectDrawing : public ::testing::TestWithParam<int> {};
+
+// One rectangle of clip lets the primitives write the rows directly; a clip
+// of two rectangles takes the general path. Where both clips let pixels
+// through the two must agree, and one PolyPolyline of separate lines must
+// draw what the same lines drawn one by one draw.
+TEST_P(DirectDrawing, MatchesTheGeneralPathAndLineByLine) {
+    std::vector<uint32_t> results[3];
+    for (int k = 0; k < 3; ++k) {
+        GdiSurface s(36, 36);
+        s.fillVaried();
+        HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 127, 255));
+        HGDIOBJ oldPen = SelectObject(s.dc, pen);
+        HGDIOBJ oldBrush = SelectObject(s.dc, GetStockObject(WHITE_BRUSH));
+        HRGN clip = CreateRectRgn(2, 2, 33, 33);
+        if (k == 2) {
+            // A second piece far from the first makes the clip complex.
+            HRGN corner = CreateRectRgn(34, 34, 36, 36);
+            CombineRgn(clip, clip, corner, RGN_OR);
+            DeleteObject(corner);
+        }
+        SelectClipRgn(s.dc, clip);
+        DeleteObject(clip);
+        SetROP2(s.dc, GetParam());
+        drawStrokes(s.dc, k != 1);
+        SelectObject(s.dc, oldPen);
+        SelectObject(s.dc, oldBrush);
+        DeleteObject(pen);
+        for (int y = 0; y < 33; ++y)
+            for (int x = 0; x < 33; ++x)
+                results[k].push_back(s.px(x, y));
+    }
+    EXPECT_EQ(results[0], results[1]) << "PolyPolyline against LineTo";
+    EXPECT_EQ(results[0], results[2]) << "one clip rectangle against two";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rops, DirectDrawing,
+                         ::testing::Values(R2_COPYPEN, R2_NOTXORPEN, R2_XORPEN, R2_MERGEPEN,
+                                           R2_NOT, R2_MASKPENNOT));
+
+}  // namespace
