@@ -23,6 +23,22 @@ int64_t ceilDiv(int64_t n, int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n)
 // floor(n / d) for d > 0
 int64_t floorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
 
+// std::floor and std::llround, for the magnitudes the fills meet (below 2^62),
+// without a call into the maths library for every edge and point: the same
+// whole numbers, since a double and its truncation differ by a fraction that
+// is exact.
+inline int64_t floorWhole(double v) {
+    const int64_t t = (int64_t)v;
+    return (double)t > v ? t - 1 : t;
+}
+inline int64_t roundWhole(double v) {
+    if (!(v > -4.6e18 && v < 4.6e18))
+        return (int64_t)std::llround(v);
+    const int64_t t = (int64_t)v;
+    const double f = v - (double)t;
+    return f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+}
+
 struct Edge {
     int64_t x0, y0, x1, y1;  // y0 < y1
     int dir;                 // +1 drawn downward, -1 upward
@@ -124,9 +140,13 @@ public:
     // Columns left..right-1 of an image width pixels wide: those the shape
     // can reach. Cell left-1 gathers the heights of what lies left of the
     // image (only when left is 0: nothing of the shape lies left of its box).
-    SmoothFiller(int left, int right, int width, int fillMode)
-        : left_(left), width_(std::min(right, width)), nonZero_(fillMode == WINDING) {
+    SmoothFiller(int left, int right, int width, int fillMode) { reset(left, right, width, fillMode); }
+
+    // Made ready for another shape, keeping the cells' memory.
+    void reset(int left, int right, int width, int fillMode) {
+        left_ = left, width_ = std::min(right, width), nonZero_ = fillMode == WINDING;
         cells_.assign((size_t)std::max(0, width_ - left_) + 1, Cell());
+        lo_ = INT32_MAX, hi_ = INT32_MIN;
     }
 
     // Adds the part of edge e inside row r.
@@ -135,8 +155,8 @@ public:
         if (top >= bottom)
             return;
         // The same numbers for the same edge and row, whatever else is drawn.
-        int64_t xa = top == e.y0 ? e.x0 : e.x0 + (int64_t)std::floor((double)(top - e.y0) * e.slope);
-        int64_t xb = bottom == e.y1 ? e.x1 : e.x0 + (int64_t)std::floor((double)(bottom - e.y0) * e.slope);
+        int64_t xa = top == e.y0 ? e.x0 : e.x0 + floorWhole((double)(top - e.y0) * e.slope);
+        int64_t xb = bottom == e.y1 ? e.x1 : e.x0 + floorWhole((double)(bottom - e.y0) * e.slope);
         addPiece(xa, top, xb, bottom, e.dir);
     }
 
@@ -167,6 +187,30 @@ public:
             return;
         const uint8_t *alpha = alpha_.data();
         out(from, to, [=](int x) -> unsigned { return x <= last ? alpha[x - lo] : tail; });
+    }
+
+    // flushRow for a mask: writes row y's coverage into row (width pixels,
+    // zero until now) and clears the cells for the next row.
+    void flushMaskRow(uint8_t *row) {
+        if (lo_ > hi_)
+            return;
+        int64_t acc = 0;
+        const int last = hi_;
+        Cell *cells = cells_.data() - left_ + 1;
+        for (int c = lo_; c <= last; ++c) {
+            Cell &cell = cells[c];
+            const int64_t v = 2 * kOne * (acc + cell.cover) - cell.area;
+            acc += cell.cover;
+            cell = Cell();
+            if (c >= left_ && c < width_)
+                row[c] = alphaOf(v);
+        }
+        // Pieces right of the image were dropped: what they would have closed stays open.
+        const uint8_t tail = alphaOf(2 * kOne * acc);
+        if (tail)
+            for (int c = std::max(last + 1, left_); c < width_; ++c)
+                row[c] = tail;
+        lo_ = INT32_MAX, hi_ = INT32_MIN;
     }
 
 private:
@@ -201,7 +245,7 @@ private:
 
     // x at height y on the piece from (xa, ya) to (xb, yb), and the reverse.
     static int64_t yAt(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t x) {
-        return ya + (int64_t)std::floor((double)(x - xa) * (double)(yb - ya) / (double)(xb - xa));
+        return ya + floorWhole((double)(x - xa) * (double)(yb - ya) / (double)(xb - xa));
     }
 
     // A piece of an edge within one row, ya < yb.
@@ -272,8 +316,8 @@ private:
         addCell((int)cb, px, py, xb, yb, dir);
     }
 
-    int left_, width_;
-    bool nonZero_;
+    int left_ = 0, width_ = 0;
+    bool nonZero_ = true;
     std::vector<Cell> cells_;
     std::vector<uint8_t> alpha_;
     int lo_ = INT32_MAX, hi_ = INT32_MIN;
@@ -296,8 +340,7 @@ struct SubPixelMap {
         oy = (double)s.vOrg.y * kOne - (double)s.wOrg.y * sy;
     }
     POINT64 operator()(int x, int y) const {
-        return POINT64{clampLimit((int64_t)std::llround(x * sx + ox)),
-                       clampLimit((int64_t)std::llround(y * sy + oy))};
+        return POINT64{clampLimit(roundWhole(x * sx + ox)), clampLimit(roundWhole(y * sy + oy))};
     }
 };
 
@@ -514,34 +557,55 @@ BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fil
     s.vExt = SIZE{num, num};
     s.vOrg = POINT{-left, -top};
     const SubPixelMap map(s);
-    static std::vector<Edge> edges;  // kept from glyph to glyph
-    edges.clear();
-    edges.reserve((size_t)total);
+    // Kept from glyph to glyph: a text makes thousands of masks.
+    static std::vector<Edge> edges, byRow;
+    static std::vector<int> rowStart;
+    static std::vector<const Edge *> active;
+    static SmoothFiller filler(0, 0, 0, WINDING);
+    if (edges.size() < (size_t)total)
+        edges.resize((size_t)total), byRow.resize((size_t)total);
+    // The edges that reach the mask, grouped by the row they start in (the
+    // first row for those starting above it); the order within a row does not
+    // matter, since a row's cells only add up what its edges leave.
+    rowStart.assign((size_t)height + 2, 0);
+    size_t count = 0;
     const POINT *p = pts;
+    const int64_t bottom = (int64_t)height * kOne;
     for (int k = 0; k < polygons; k++) {
         int n = counts[k];
         POINT64 first = map(p[0].x, p[0].y), a = first;
         for (int i = 0; i < n; i++) {
             POINT64 b = i + 1 < n ? map(p[i + 1].x, p[i + 1].y) : first;
-            if (a.y < b.y)
-                edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
-            else if (a.y > b.y)
-                edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
+            if (a.y == b.y) {  // horizontal: no edge
+                a = b;
+                continue;
+            }
+            Edge e = a.y < b.y ? Edge{a.x, a.y, b.x, b.y, 1} : Edge{b.x, b.y, a.x, a.y, -1};
             a = b;
+            if (e.y1 <= 0 || e.y0 >= bottom)
+                continue;
+            e.slope = (double)(e.x1 - e.x0) / (double)(e.y1 - e.y0);
+            edges[count++] = e;
+            ++rowStart[(size_t)(e.y0 <= 0 ? 0 : e.y0 >> kShift) + 1];
         }
         p += n;
     }
-    for (Edge &e : edges)
-        e.slope = (double)(e.x1 - e.x0) / (double)(e.y1 - e.y0);
-    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
-    SmoothFiller filler(0, width, width, fillMode);
-    static std::vector<const Edge *> active;
+    for (int r = 0; r <= height; ++r)
+        rowStart[(size_t)r + 1] += rowStart[(size_t)r];
+    {
+        static std::vector<int> fill;
+        fill.assign(rowStart.begin(), rowStart.end() - 1);
+        for (size_t i = 0; i < count; ++i) {
+            const Edge &e = edges[i];
+            byRow[(size_t)fill[(size_t)(e.y0 <= 0 ? 0 : e.y0 >> kShift)]++] = e;
+        }
+    }
+    filler.reset(0, width, width, fillMode);
     active.clear();
-    size_t next = 0;
     for (int r = 0; r < height; ++r) {
-        const int64_t rowTop = (int64_t)r * kOne, rowBottom = rowTop + kOne;
-        while (next < edges.size() && edges[next].y0 < rowBottom)
-            active.push_back(&edges[next++]);
+        const int64_t rowTop = (int64_t)r * kOne;
+        for (int i = rowStart[(size_t)r]; i < rowStart[(size_t)r + 1]; ++i)
+            active.push_back(&byRow[(size_t)i]);
         size_t keep = 0;
         for (const Edge *e : active) {
             if (e->y1 <= rowTop)
@@ -550,11 +614,7 @@ BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fil
             active[keep++] = e;
         }
         active.resize(keep);
-        BYTE *row = mask + (size_t)r * width;
-        filler.flushRow([&](int from, int to, auto alphaAt) {
-            for (int x = from; x < to; ++x)
-                row[x] = (BYTE)alphaAt(x);
-        });
+        filler.flushMaskRow(mask + (size_t)r * width);
     }
     return TRUE;
 }
@@ -576,10 +636,24 @@ BOOL cwBlendCoverage(HDC dc, int x, int y, int width, int height, const BYTE *ma
     RowClip clip(cwDrawableRegion(d));
     Touched touched;
     const Rows rows(img);
+    // The rows of a wide image lie pages apart, out of reach of the
+    // processor's own prefetching, and a glyph's rows are rarely in the cache:
+    // every line of a row is asked for a few rows before it is blended, so
+    // that the fetches overlap instead of waiting one by one.
+    enum { kAhead = 8 };
+    auto prefetchRow = [&](int py) {
+        const uintptr_t line = 64;
+        uintptr_t p = reinterpret_cast<uintptr_t>(rows[py] + area.left()) & ~(line - 1);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(rows[py] + area.right());
+        for (; p <= end; p += line)
+            __builtin_prefetch(reinterpret_cast<const void *>(p), 1);
+    };
+    for (int py = area.top(); py <= area.bottom() && py < area.top() + kAhead; ++py)
+        prefetchRow(py);
     for (int py = area.top(); py <= area.bottom(); ++py) {
         auto *row = rows[py];
-        if (py + 2 <= area.bottom())  // rows of a wide image are far apart: ask for them early
-            __builtin_prefetch(rows[py + 2] + area.left(), 1);
+        if (py + kAhead <= area.bottom())
+            prefetchRow(py + kAhead);
         const BYTE *m = mask + (size_t)(py - at.y) * width;
         // The row's ink lies between its first and last covered pixels.
         int a0 = area.left() - at.x, a1 = area.right() + 1 - at.x;

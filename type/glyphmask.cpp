@@ -28,7 +28,8 @@ std::unordered_map<HGLOBAL, HGLOBAL> &masks() {
 HGLOBAL makeMask(const int16_t *points, const int *counts, int n, int contours, int dpiX, int dpiY) {
     // Outline units are 1/1008 inch: a point P lands at P * dpi / 1008 pixels.
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-    std::vector<POINT> pts((size_t)n);
+    static std::vector<POINT> pts;  // kept from glyph to glyph
+    pts.resize((size_t)n);
     for (int i = 0; i < n; ++i) {
         pts[(size_t)i] = POINT{points[2 * i], points[2 * i + 1]};
         minX = std::min(minX, (int)points[2 * i]), maxX = std::max(maxX, (int)points[2 * i]);
