@@ -619,6 +619,45 @@ BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fil
     return TRUE;
 }
 
+namespace {
+
+// Blends coverage m[from..to) in colour rgb onto out[from..to): full coverage
+// is the colour, none leaves the pixel; on a one-bit target half coverage or
+// more is the colour. Glyph masks are mostly empty or full: eight coverages
+// that are all one or the other are taken at once.
+template <bool Mono>
+void blendRun(uint32_t *out, const BYTE *m, int from, int to, uint32_t rgb) {
+    const uint32_t solid = 0xFF000000u | rgb;
+    int i = from;
+    while (i < to) {
+        if (i + 8 <= to) {
+            uint64_t w;
+            memcpy(&w, m + i, sizeof w);
+            if (w == 0) {
+                i += 8;
+                continue;
+            }
+            if (w == ~(uint64_t)0) {
+                std::fill(out + i, out + i + 8, solid);
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned a = m[i];
+        if (a == 255)
+            out[i] = solid;
+        else if (a) {
+            if (!Mono)
+                out[i] = 0xFF000000u | blend(rgb, out[i] & 0xFFFFFF, a);
+            else if (a >= 128)
+                out[i] = solid;
+        }
+        ++i;
+    }
+}
+
+}  // namespace
+
 BOOL cwBlendCoverage(HDC dc, int x, int y, int width, int height, const BYTE *mask, COLORREF colour) {
     CWDC *d = cwDCOf(dc);
     if (!d || !mask || width <= 0 || height <= 0)
@@ -657,28 +696,90 @@ BOOL cwBlendCoverage(HDC dc, int x, int y, int width, int height, const BYTE *ma
         const BYTE *m = mask + (size_t)(py - at.y) * width;
         // The row's ink lies between its first and last covered pixels.
         int a0 = area.left() - at.x, a1 = area.right() + 1 - at.x;
+        for (uint64_t w; a0 + 8 <= a1 && (memcpy(&w, m + a0, 8), w == 0);)
+            a0 += 8;
         while (a0 < a1 && !m[a0])
             ++a0;
+        for (uint64_t w; a1 - 8 >= a0 && (memcpy(&w, m + a1 - 8, 8), w == 0);)
+            a1 -= 8;
         while (a1 > a0 && !m[a1 - 1])
             --a1;
         if (a0 >= a1)
             continue;
         clip.each(py, a0 + at.x, a1 + at.x, [&](int x0, int x1) {
             uint32_t *out = row + at.x;
-            const int e = x1 - at.x;
-            for (int i = x0 - at.x; i < e; ++i) {
-                unsigned a = m[i];
-                if (a == 255) {
-                    int j = i + 1;
-                    while (j < e && m[j] == 255)
-                        ++j;
-                    std::fill(out + i, out + j, 0xFF000000u | rgb);
-                    i = j - 1;
-                } else if (a) {
-                    if (!mono)
-                        out[i] = 0xFF000000u | blend(rgb, out[i] & 0xFFFFFF, a);
-                    else if (a >= 128)
-                        out[i] = 0xFF000000u | rgb;
+            if (mono)
+                blendRun<true>(out, m, x0 - at.x, x1 - at.x, rgb);
+            else
+                blendRun<false>(out, m, x0 - at.x, x1 - at.x, rgb);
+            touched.add(py, x0, x1);
+        });
+    }
+    cwNoteDrawn(d, touched.rect());
+    return TRUE;
+}
+
+BOOL cwBlendCoverageRuns(HDC dc, int x, int y, int width, int height, const BYTE *mask,
+                         const int32_t *rowStart, const CWCoverageRun *runs, COLORREF colour) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !mask || !rowStart || !runs || width <= 0 || height <= 0)
+        return FALSE;
+    QImage *img = cwTargetImage(d);
+    QRect box = cwDrawableBox(d);
+    if (!img)
+        return FALSE;
+    const POINT at = cwToDevice(d->s, x, y);
+    QRect area = QRect(at.x, at.y, width, height) & box;
+    if (area.isEmpty())
+        return TRUE;
+    const uint32_t rgb = cwDeviceColor(d, cwRgbOf(colour));
+    const uint32_t solid = 0xFF000000u | rgb;
+    const bool mono = cwTargetMono(d);
+    RowClip clip(cwDrawableRegion(d));
+    Touched touched;
+    const Rows rows(img);
+    // As in cwBlendCoverage: every line of a row is asked for a few rows ahead.
+    enum { kAhead = 8 };
+    auto prefetchRow = [&](int py) {
+        const uintptr_t line = 64;
+        uintptr_t p = reinterpret_cast<uintptr_t>(rows[py] + area.left()) & ~(line - 1);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(rows[py] + area.right());
+        for (; p <= end; p += line)
+            __builtin_prefetch(reinterpret_cast<const void *>(p), 1);
+    };
+    for (int py = area.top(); py <= area.bottom() && py < area.top() + kAhead; ++py)
+        prefetchRow(py);
+    const int left = area.left() - at.x, right = area.right() + 1 - at.x;  // mask columns in the area
+    for (int py = area.top(); py <= area.bottom(); ++py) {
+        if (py + kAhead <= area.bottom())
+            prefetchRow(py + kAhead);
+        const int r = py - at.y;
+        const CWCoverageRun *first = runs + rowStart[r], *last = runs + rowStart[r + 1];
+        while (first < last && first->to <= left)
+            ++first;
+        while (last > first && last[-1].from >= right)
+            --last;
+        if (first == last)
+            continue;
+        // The row's ink lies between its first and last covered pixels.
+        const int a0 = std::max<int>(first->from, left), a1 = std::min<int>(last[-1].to, right);
+        const BYTE *m = mask + (size_t)r * width;
+        uint32_t *out = rows[py] + at.x;
+        clip.each(py, a0 + at.x, a1 + at.x, [&](int x0, int x1) {
+            const int c0 = x0 - at.x, c1 = x1 - at.x;
+            for (const CWCoverageRun *run = first; run < last; ++run) {
+                const int f = std::max<int>(run->from, c0), t = std::min<int>(run->to, c1);
+                if (f >= t)
+                    continue;
+                if (run->full) {
+                    std::fill(out + f, out + t, solid);
+                } else if (!mono) {
+                    for (int i = f; i < t; ++i)
+                        out[i] = 0xFF000000u | blend(rgb, out[i] & 0xFFFFFF, m[i]);
+                } else {
+                    for (int i = f; i < t; ++i)
+                        if (m[i] >= 128)
+                            out[i] = solid;
                 }
             }
             touched.add(py, x0, x1);
