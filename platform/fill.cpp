@@ -146,6 +146,7 @@ public:
     void reset(int left, int right, int width, int fillMode) {
         left_ = left, width_ = std::min(right, width), nonZero_ = fillMode == WINDING;
         cells_.assign((size_t)std::max(0, width_ - left_) + 1, Cell());
+        used_.assign((cells_.size() + 63) / 64, 0);
         lo_ = INT32_MAX, hi_ = INT32_MIN;
     }
 
@@ -179,6 +180,7 @@ public:
             cell = Cell();
             alpha_[(size_t)(c - lo)] = alphaOf(v);
         }
+        std::fill(used_.begin() + ((lo - left_ + 1) >> 6), used_.begin() + ((last - left_ + 1) >> 6) + 1, 0);
         // Pieces right of the image were dropped: what they would have closed stays open.
         const uint8_t tail = alphaOf(2 * kOne * acc);
         int from = std::max(lo, left_), to = tail ? width_ : std::min(last + 1, width_);
@@ -190,26 +192,50 @@ public:
     }
 
     // flushRow for a mask: writes row y's coverage into row (width pixels,
-    // zero until now) and clears the cells for the next row.
-    void flushMaskRow(uint8_t *row) {
+    // zero until now) and clears the cells for the next row. runs(from, to, a)
+    // hears every stretch of one coverage a written, left to right.
+    template <typename Runs>
+    void flushMaskRow(uint8_t *row, Runs runs) {
         if (lo_ > hi_)
             return;
         int64_t acc = 0;
-        const int last = hi_;
-        Cell *cells = cells_.data() - left_ + 1;
-        for (int c = lo_; c <= last; ++c) {
-            Cell &cell = cells[c];
-            const int64_t v = 2 * kOne * (acc + cell.cover) - cell.area;
-            acc += cell.cover;
-            cell = Cell();
-            if (c >= left_ && c < width_)
-                row[c] = alphaOf(v);
+        // Only the cells an edge reached change the running sum; between two
+        // of them every pixel has the coverage of the sum so far.
+        int next = std::max(lo_, left_);  // the first column not yet written
+        auto span = [&](int to) {  // columns [next, to) untouched
+            to = std::min(to, width_);
+            if (next < to) {
+                const uint8_t a = alphaOf(2 * kOne * acc);
+                if (a) {
+                    memset(row + next, a, (size_t)(to - next));
+                    runs(next, to, a);
+                }
+            }
+        };
+        const size_t w0 = (size_t)(lo_ - left_ + 1) >> 6, w1 = (size_t)(hi_ - left_ + 1) >> 6;
+        for (size_t w = w0; w <= w1; ++w) {
+            uint64_t bits = used_[w];
+            used_[w] = 0;
+            while (bits) {
+                const size_t i = w * 64 + (size_t)__builtin_ctzll(bits);
+                bits &= bits - 1;
+                const int c = (int)i + left_ - 1;
+                span(c);
+                Cell &cell = cells_[i];
+                const int64_t v = 2 * kOne * (acc + cell.cover) - cell.area;
+                acc += cell.cover;
+                cell = Cell();
+                if (c >= left_ && c < width_) {
+                    const uint8_t a = alphaOf(v);
+                    row[c] = a;
+                    if (a)
+                        runs(c, c + 1, a);
+                }
+                next = std::max(next, c + 1);
+            }
         }
         // Pieces right of the image were dropped: what they would have closed stays open.
-        const uint8_t tail = alphaOf(2 * kOne * acc);
-        if (tail)
-            for (int c = std::max(last + 1, left_); c < width_; ++c)
-                row[c] = tail;
+        span(width_);
         lo_ = INT32_MAX, hi_ = INT32_MIN;
     }
 
@@ -236,10 +262,12 @@ private:
         int64_t h = (yb - ya) * dir;
         if (!h)
             return;
-        Cell &cell = cells_[(size_t)(c - left_ + 1)];
+        const size_t i = (size_t)(c - left_ + 1);
+        Cell &cell = cells_[i];
         cell.cover += h;
         if (c >= left_)
             cell.area += h * (xa + xb - 2 * (int64_t)c * kOne);
+        used_[i >> 6] |= (uint64_t)1 << (i & 63);
         touch(c);
     }
 
@@ -319,6 +347,7 @@ private:
     int left_ = 0, width_ = 0;
     bool nonZero_ = true;
     std::vector<Cell> cells_;
+    std::vector<uint64_t> used_;  // a bit for each cell an edge reached this row
     std::vector<uint8_t> alpha_;
     int lo_ = INT32_MAX, hi_ = INT32_MIN;
 };
@@ -541,8 +570,43 @@ void cwFillPolyPolygon(CWDC *d, const POINT *pts, const int *counts, int polygon
 
 // ---- coverage masks ----
 
-BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fillMode, int num,
-                      int den, int left, int top, int width, int height, BYTE *mask) {
+namespace {
+
+// Gathers a mask's runs (CWCoverageRun) row by row while it is made; full
+// once maxRuns are taken, and then of no use.
+struct RunGather {
+    int32_t *rowStart;
+    CWCoverageRun *runs;
+    int maxRuns;
+    int count = 0;
+    bool over = false;
+    void operator()(int from, int to, uint8_t a) {
+        const uint16_t full = a == 255 ? 1 : 0;
+        if (count > 0) {
+            CWCoverageRun &last = runs[count - 1];
+            if (last.to == from && last.full == full && count > rowFirst) {
+                last.to = (uint16_t)to;
+                return;
+            }
+        }
+        if (count >= maxRuns) {
+            over = true;
+            return;
+        }
+        runs[count++] = CWCoverageRun{(uint16_t)from, (uint16_t)to, full};
+    }
+    int rowFirst = 0;  // runs of the row being made start here
+};
+
+struct NoRuns {
+    int count = 0, rowFirst = 0;
+    void operator()(int, int, uint8_t) {}
+};
+
+template <typename Runs>
+BOOL renderCoverage(const POINT *pts, const int *counts, int polygons, int fillMode, int num,
+                    int den, int left, int top, int width, int height, BYTE *mask, Runs &runs,
+                    int32_t *runRows) {
     if (!pts || !counts || polygons <= 0 || den == 0 || width <= 0 || height <= 0 || !mask)
         return FALSE;
     int total = 0;
@@ -614,9 +678,34 @@ BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fil
             active[keep++] = e;
         }
         active.resize(keep);
-        filler.flushMaskRow(mask + (size_t)r * width);
+        if (runRows)
+            runRows[r] = runs.count, runs.rowFirst = runs.count;
+        filler.flushMaskRow(mask + (size_t)r * width, [&](int from, int to, uint8_t a) { runs(from, to, a); });
     }
+    if (runRows)
+        runRows[height] = runs.count;
     return TRUE;
+}
+
+}  // namespace
+
+BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fillMode, int num,
+                      int den, int left, int top, int width, int height, BYTE *mask) {
+    NoRuns none;
+    return renderCoverage(pts, counts, polygons, fillMode, num, den, left, top, width, height, mask,
+                          none, nullptr);
+}
+
+int cwRenderCoverageRuns(const POINT *pts, const int *counts, int polygons, int fillMode, int num,
+                         int den, int left, int top, int width, int height, BYTE *mask,
+                         int32_t *rowStart, CWCoverageRun *runs, int maxRuns) {
+    if (width > 65535 || !rowStart || !runs || maxRuns < 0)
+        return -2;
+    RunGather gather{rowStart, runs, maxRuns};
+    if (!renderCoverage(pts, counts, polygons, fillMode, num, den, left, top, width, height, mask,
+                        gather, rowStart))
+        return -2;
+    return gather.over ? -1 : gather.count;
 }
 
 namespace {

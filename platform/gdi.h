@@ -189,6 +189,13 @@ BOOL cwBlendCoverage(HDC dc, int x, int y, int width, int height, const BYTE *ma
 struct CWCoverageRun {
     uint16_t from, to, full;
 };
+// cwRenderCoverage that also finds the mask's runs (width at most 65535):
+// rowStart gets height + 1 entries, runs at most maxRuns. Answers the number
+// of runs; -1 when there were more than maxRuns (the mask is made, the runs
+// are not usable), -2 for bad arguments.
+int cwRenderCoverageRuns(const POINT *pts, const int *counts, int polygons, int fillMode, int num,
+                         int den, int left, int top, int width, int height, BYTE *mask,
+                         int32_t *rowStart, CWCoverageRun *runs, int maxRuns);
 // cwBlendCoverage from the mask and its runs (the same pixels, without looking
 // at the empty and the full ones one by one).
 BOOL cwBlendCoverageRuns(HDC dc, int x, int y, int width, int height, const BYTE *mask,

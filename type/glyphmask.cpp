@@ -32,14 +32,26 @@ void findRuns(const BYTE *mask, int width, int height, std::vector<int32_t> &row
     for (int r = 0; r < height; ++r) {
         const BYTE *m = mask + (size_t)r * width;
         rowStart[(size_t)r] = (int32_t)runs.size();
+        // Eight coverages at a time through the empty and the full stretches.
+        auto word = [&](int at) {
+            uint64_t w;
+            memcpy(&w, m + at, sizeof w);
+            return w;
+        };
         int x = 0;
         while (x < width) {
             if (!m[x]) {
-                ++x;
+                while (x + 8 <= width && word(x) == 0)
+                    x += 8;
+                while (x < width && !m[x])
+                    ++x;
                 continue;
             }
             const bool full = m[x] == 255;
             int e = x + 1;
+            if (full)
+                while (e + 8 <= width && word(e) == ~(uint64_t)0)
+                    e += 8;
             while (e < width && m[e] && (m[e] == 255) == full)
                 ++e;
             runs.push_back(CWCoverageRun{(uint16_t)x, (uint16_t)e, (uint16_t)(full ? 1 : 0)});
@@ -73,14 +85,29 @@ HGLOBAL makeMask(const int16_t *points, const int *counts, int n, int contours, 
     // The mask's scale differs between the axes only with the resolution.
     static std::vector<BYTE> coverage;  // kept from glyph to glyph
     coverage.resize((size_t)width * height);
-    if (dpiX != dpiY || !cwRenderCoverage(pts.data(), counts, contours, WINDING, dpiX, 1008, left,
-                                          top, width, height, coverage.data()))
+    if (dpiX != dpiY)
         return 0;
     static std::vector<int32_t> rowStart;
     static std::vector<CWCoverageRun> runs;
-    const bool withRuns = width <= 65535;
-    if (withRuns)
-        findRuns(coverage.data(), width, height, rowStart, runs);
+    bool withRuns = width <= 65535;
+    if (withRuns) {
+        // Room for a few runs a row: found while the mask is made, or
+        // afterwards for a glyph with more.
+        rowStart.resize((size_t)height + 1);
+        runs.resize(std::max<size_t>(runs.size(), (size_t)height * 8));
+        const int found = cwRenderCoverageRuns(pts.data(), counts, contours, WINDING, dpiX, 1008, left, top,
+                                               width, height, coverage.data(), rowStart.data(), runs.data(),
+                                               (int)std::min<size_t>(runs.size(), INT32_MAX));
+        if (found == -2)
+            return 0;
+        if (found >= 0)
+            runs.resize((size_t)found);
+        else
+            findRuns(coverage.data(), width, height, rowStart, runs);
+    } else if (!cwRenderCoverage(pts.data(), counts, contours, WINDING, dpiX, 1008, left, top, width,
+                                 height, coverage.data())) {
+        return 0;
+    }
     const size_t runsAt = (sizeof(MaskHeader) + (size_t)width * height + 3) & ~(size_t)3;
     const size_t bytes = withRuns ? runsAt + rowStart.size() * sizeof(int32_t) + runs.size() * sizeof(CWCoverageRun)
                                   : sizeof(MaskHeader) + (size_t)width * height;
