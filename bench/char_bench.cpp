@@ -106,15 +106,24 @@ bool enter(benchmark::State &state, Program &p, const Scene &s) {
     return true;
 }
 
+// One step of each, out of line so that an instruction count (callgrind's
+// --toggle-collect) can keep to the timed work.
+__attribute__((noinline)) void rebuildStep(Program &p, const Scene &s) {
+    markStale(p, s.first, s.last);
+    drawElements(p, s.first, s.last);
+}
+
+__attribute__((noinline)) void redrawStep(Program &p, const Scene &s) {
+    drawElements(p, s.first, s.last);
+}
+
 void BM_Rebuild(benchmark::State &state) {
     Program &p = world();
     Scene &s = scenes[state.range(0)];
     if (!enter(state, p, s))
         return;
-    for (auto _ : state) {
-        markStale(p, s.first, s.last);
-        drawElements(p, s.first, s.last);
-    }
+    for (auto _ : state)
+        rebuildStep(p, s);
     state.SetItemsProcessed(state.iterations() * kChars);
 }
 
@@ -126,7 +135,7 @@ void BM_Redraw(benchmark::State &state) {
     drawElements(p, s.first, s.last);
     unsigned long built = cwCharCacheBuildCount();
     for (auto _ : state)
-        drawElements(p, s.first, s.last);
+        redrawStep(p, s);
     if (cwCharCacheBuildCount() != built)
         state.SkipWithError("a redraw rebuilt caches");
     // CW_BENCH_SHOTS=folder keeps a picture of each scene, to look at.

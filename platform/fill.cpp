@@ -23,6 +23,22 @@ int64_t ceilDiv(int64_t n, int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n)
 // floor(n / d) for d > 0
 int64_t floorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
 
+// std::floor and std::llround, for the magnitudes the fills meet (below 2^62),
+// without a call into the maths library for every edge and point: the same
+// whole numbers, since a double and its truncation differ by a fraction that
+// is exact.
+inline int64_t floorWhole(double v) {
+    const int64_t t = (int64_t)v;
+    return (double)t > v ? t - 1 : t;
+}
+inline int64_t roundWhole(double v) {
+    if (!(v > -4.6e18 && v < 4.6e18))
+        return (int64_t)std::llround(v);
+    const int64_t t = (int64_t)v;
+    const double f = v - (double)t;
+    return f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+}
+
 struct Edge {
     int64_t x0, y0, x1, y1;  // y0 < y1
     int dir;                 // +1 drawn downward, -1 upward
@@ -124,9 +140,14 @@ public:
     // Columns left..right-1 of an image width pixels wide: those the shape
     // can reach. Cell left-1 gathers the heights of what lies left of the
     // image (only when left is 0: nothing of the shape lies left of its box).
-    SmoothFiller(int left, int right, int width, int fillMode)
-        : left_(left), width_(std::min(right, width)), nonZero_(fillMode == WINDING) {
+    SmoothFiller(int left, int right, int width, int fillMode) { reset(left, right, width, fillMode); }
+
+    // Made ready for another shape, keeping the cells' memory.
+    void reset(int left, int right, int width, int fillMode) {
+        left_ = left, width_ = std::min(right, width), nonZero_ = fillMode == WINDING;
         cells_.assign((size_t)std::max(0, width_ - left_) + 1, Cell());
+        used_.assign((cells_.size() + 63) / 64, 0);
+        lo_ = INT32_MAX, hi_ = INT32_MIN;
     }
 
     // Adds the part of edge e inside row r.
@@ -135,8 +156,8 @@ public:
         if (top >= bottom)
             return;
         // The same numbers for the same edge and row, whatever else is drawn.
-        int64_t xa = top == e.y0 ? e.x0 : e.x0 + (int64_t)std::floor((double)(top - e.y0) * e.slope);
-        int64_t xb = bottom == e.y1 ? e.x1 : e.x0 + (int64_t)std::floor((double)(bottom - e.y0) * e.slope);
+        int64_t xa = top == e.y0 ? e.x0 : e.x0 + floorWhole((double)(top - e.y0) * e.slope);
+        int64_t xb = bottom == e.y1 ? e.x1 : e.x0 + floorWhole((double)(bottom - e.y0) * e.slope);
         addPiece(xa, top, xb, bottom, e.dir);
     }
 
@@ -159,6 +180,7 @@ public:
             cell = Cell();
             alpha_[(size_t)(c - lo)] = alphaOf(v);
         }
+        std::fill(used_.begin() + ((lo - left_ + 1) >> 6), used_.begin() + ((last - left_ + 1) >> 6) + 1, 0);
         // Pieces right of the image were dropped: what they would have closed stays open.
         const uint8_t tail = alphaOf(2 * kOne * acc);
         int from = std::max(lo, left_), to = tail ? width_ : std::min(last + 1, width_);
@@ -167,6 +189,54 @@ public:
             return;
         const uint8_t *alpha = alpha_.data();
         out(from, to, [=](int x) -> unsigned { return x <= last ? alpha[x - lo] : tail; });
+    }
+
+    // flushRow for a mask: writes row y's coverage into row (width pixels,
+    // zero until now) and clears the cells for the next row. runs(from, to, a)
+    // hears every stretch of one coverage a written, left to right.
+    template <typename Runs>
+    void flushMaskRow(uint8_t *row, Runs runs) {
+        if (lo_ > hi_)
+            return;
+        int64_t acc = 0;
+        // Only the cells an edge reached change the running sum; between two
+        // of them every pixel has the coverage of the sum so far.
+        int next = std::max(lo_, left_);  // the first column not yet written
+        auto span = [&](int to) {  // columns [next, to) untouched
+            to = std::min(to, width_);
+            if (next < to) {
+                const uint8_t a = alphaOf(2 * kOne * acc);
+                if (a) {
+                    memset(row + next, a, (size_t)(to - next));
+                    runs(next, to, a);
+                }
+            }
+        };
+        const size_t w0 = (size_t)(lo_ - left_ + 1) >> 6, w1 = (size_t)(hi_ - left_ + 1) >> 6;
+        for (size_t w = w0; w <= w1; ++w) {
+            uint64_t bits = used_[w];
+            used_[w] = 0;
+            while (bits) {
+                const size_t i = w * 64 + (size_t)__builtin_ctzll(bits);
+                bits &= bits - 1;
+                const int c = (int)i + left_ - 1;
+                span(c);
+                Cell &cell = cells_[i];
+                const int64_t v = 2 * kOne * (acc + cell.cover) - cell.area;
+                acc += cell.cover;
+                cell = Cell();
+                if (c >= left_ && c < width_) {
+                    const uint8_t a = alphaOf(v);
+                    row[c] = a;
+                    if (a)
+                        runs(c, c + 1, a);
+                }
+                next = std::max(next, c + 1);
+            }
+        }
+        // Pieces right of the image were dropped: what they would have closed stays open.
+        span(width_);
+        lo_ = INT32_MAX, hi_ = INT32_MIN;
     }
 
 private:
@@ -192,16 +262,18 @@ private:
         int64_t h = (yb - ya) * dir;
         if (!h)
             return;
-        Cell &cell = cells_[(size_t)(c - left_ + 1)];
+        const size_t i = (size_t)(c - left_ + 1);
+        Cell &cell = cells_[i];
         cell.cover += h;
         if (c >= left_)
             cell.area += h * (xa + xb - 2 * (int64_t)c * kOne);
+        used_[i >> 6] |= (uint64_t)1 << (i & 63);
         touch(c);
     }
 
     // x at height y on the piece from (xa, ya) to (xb, yb), and the reverse.
     static int64_t yAt(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t x) {
-        return ya + (int64_t)std::floor((double)(x - xa) * (double)(yb - ya) / (double)(xb - xa));
+        return ya + floorWhole((double)(x - xa) * (double)(yb - ya) / (double)(xb - xa));
     }
 
     // A piece of an edge within one row, ya < yb.
@@ -272,9 +344,10 @@ private:
         addCell((int)cb, px, py, xb, yb, dir);
     }
 
-    int left_, width_;
-    bool nonZero_;
+    int left_ = 0, width_ = 0;
+    bool nonZero_ = true;
     std::vector<Cell> cells_;
+    std::vector<uint64_t> used_;  // a bit for each cell an edge reached this row
     std::vector<uint8_t> alpha_;
     int lo_ = INT32_MAX, hi_ = INT32_MIN;
 };
@@ -296,8 +369,7 @@ struct SubPixelMap {
         oy = (double)s.vOrg.y * kOne - (double)s.wOrg.y * sy;
     }
     POINT64 operator()(int x, int y) const {
-        return POINT64{clampLimit((int64_t)std::llround(x * sx + ox)),
-                       clampLimit((int64_t)std::llround(y * sy + oy))};
+        return POINT64{clampLimit(roundWhole(x * sx + ox)), clampLimit(roundWhole(y * sy + oy))};
     }
 };
 
@@ -498,8 +570,43 @@ void cwFillPolyPolygon(CWDC *d, const POINT *pts, const int *counts, int polygon
 
 // ---- coverage masks ----
 
-BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fillMode, int num,
-                      int den, int left, int top, int width, int height, BYTE *mask) {
+namespace {
+
+// Gathers a mask's runs (CWCoverageRun) row by row while it is made; full
+// once maxRuns are taken, and then of no use.
+struct RunGather {
+    int32_t *rowStart;
+    CWCoverageRun *runs;
+    int maxRuns;
+    int count = 0;
+    bool over = false;
+    void operator()(int from, int to, uint8_t a) {
+        const uint16_t full = a == 255 ? 1 : 0;
+        if (count > 0) {
+            CWCoverageRun &last = runs[count - 1];
+            if (last.to == from && last.full == full && count > rowFirst) {
+                last.to = (uint16_t)to;
+                return;
+            }
+        }
+        if (count >= maxRuns) {
+            over = true;
+            return;
+        }
+        runs[count++] = CWCoverageRun{(uint16_t)from, (uint16_t)to, full};
+    }
+    int rowFirst = 0;  // runs of the row being made start here
+};
+
+struct NoRuns {
+    int count = 0, rowFirst = 0;
+    void operator()(int, int, uint8_t) {}
+};
+
+template <typename Runs>
+BOOL renderCoverage(const POINT *pts, const int *counts, int polygons, int fillMode, int num,
+                    int den, int left, int top, int width, int height, BYTE *mask, Runs &runs,
+                    int32_t *runRows) {
     if (!pts || !counts || polygons <= 0 || den == 0 || width <= 0 || height <= 0 || !mask)
         return FALSE;
     int total = 0;
@@ -514,34 +621,55 @@ BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fil
     s.vExt = SIZE{num, num};
     s.vOrg = POINT{-left, -top};
     const SubPixelMap map(s);
-    static std::vector<Edge> edges;  // kept from glyph to glyph
-    edges.clear();
-    edges.reserve((size_t)total);
+    // Kept from glyph to glyph: a text makes thousands of masks.
+    static std::vector<Edge> edges, byRow;
+    static std::vector<int> rowStart;
+    static std::vector<const Edge *> active;
+    static SmoothFiller filler(0, 0, 0, WINDING);
+    if (edges.size() < (size_t)total)
+        edges.resize((size_t)total), byRow.resize((size_t)total);
+    // The edges that reach the mask, grouped by the row they start in (the
+    // first row for those starting above it); the order within a row does not
+    // matter, since a row's cells only add up what its edges leave.
+    rowStart.assign((size_t)height + 2, 0);
+    size_t count = 0;
     const POINT *p = pts;
+    const int64_t bottom = (int64_t)height * kOne;
     for (int k = 0; k < polygons; k++) {
         int n = counts[k];
         POINT64 first = map(p[0].x, p[0].y), a = first;
         for (int i = 0; i < n; i++) {
             POINT64 b = i + 1 < n ? map(p[i + 1].x, p[i + 1].y) : first;
-            if (a.y < b.y)
-                edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
-            else if (a.y > b.y)
-                edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
+            if (a.y == b.y) {  // horizontal: no edge
+                a = b;
+                continue;
+            }
+            Edge e = a.y < b.y ? Edge{a.x, a.y, b.x, b.y, 1} : Edge{b.x, b.y, a.x, a.y, -1};
             a = b;
+            if (e.y1 <= 0 || e.y0 >= bottom)
+                continue;
+            e.slope = (double)(e.x1 - e.x0) / (double)(e.y1 - e.y0);
+            edges[count++] = e;
+            ++rowStart[(size_t)(e.y0 <= 0 ? 0 : e.y0 >> kShift) + 1];
         }
         p += n;
     }
-    for (Edge &e : edges)
-        e.slope = (double)(e.x1 - e.x0) / (double)(e.y1 - e.y0);
-    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
-    SmoothFiller filler(0, width, width, fillMode);
-    static std::vector<const Edge *> active;
+    for (int r = 0; r <= height; ++r)
+        rowStart[(size_t)r + 1] += rowStart[(size_t)r];
+    {
+        static std::vector<int> fill;
+        fill.assign(rowStart.begin(), rowStart.end() - 1);
+        for (size_t i = 0; i < count; ++i) {
+            const Edge &e = edges[i];
+            byRow[(size_t)fill[(size_t)(e.y0 <= 0 ? 0 : e.y0 >> kShift)]++] = e;
+        }
+    }
+    filler.reset(0, width, width, fillMode);
     active.clear();
-    size_t next = 0;
     for (int r = 0; r < height; ++r) {
-        const int64_t rowTop = (int64_t)r * kOne, rowBottom = rowTop + kOne;
-        while (next < edges.size() && edges[next].y0 < rowBottom)
-            active.push_back(&edges[next++]);
+        const int64_t rowTop = (int64_t)r * kOne;
+        for (int i = rowStart[(size_t)r]; i < rowStart[(size_t)r + 1]; ++i)
+            active.push_back(&byRow[(size_t)i]);
         size_t keep = 0;
         for (const Edge *e : active) {
             if (e->y1 <= rowTop)
@@ -550,14 +678,74 @@ BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fil
             active[keep++] = e;
         }
         active.resize(keep);
-        BYTE *row = mask + (size_t)r * width;
-        filler.flushRow([&](int from, int to, auto alphaAt) {
-            for (int x = from; x < to; ++x)
-                row[x] = (BYTE)alphaAt(x);
-        });
+        if (runRows)
+            runRows[r] = runs.count, runs.rowFirst = runs.count;
+        filler.flushMaskRow(mask + (size_t)r * width, [&](int from, int to, uint8_t a) { runs(from, to, a); });
     }
+    if (runRows)
+        runRows[height] = runs.count;
     return TRUE;
 }
+
+}  // namespace
+
+BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fillMode, int num,
+                      int den, int left, int top, int width, int height, BYTE *mask) {
+    NoRuns none;
+    return renderCoverage(pts, counts, polygons, fillMode, num, den, left, top, width, height, mask,
+                          none, nullptr);
+}
+
+int cwRenderCoverageRuns(const POINT *pts, const int *counts, int polygons, int fillMode, int num,
+                         int den, int left, int top, int width, int height, BYTE *mask,
+                         int32_t *rowStart, CWCoverageRun *runs, int maxRuns) {
+    if (width > 65535 || !rowStart || !runs || maxRuns < 0)
+        return -2;
+    RunGather gather{rowStart, runs, maxRuns};
+    if (!renderCoverage(pts, counts, polygons, fillMode, num, den, left, top, width, height, mask,
+                        gather, rowStart))
+        return -2;
+    return gather.over ? -1 : gather.count;
+}
+
+namespace {
+
+// Blends coverage m[from..to) in colour rgb onto out[from..to): full coverage
+// is the colour, none leaves the pixel; on a one-bit target half coverage or
+// more is the colour. Glyph masks are mostly empty or full: eight coverages
+// that are all one or the other are taken at once.
+template <bool Mono>
+void blendRun(uint32_t *out, const BYTE *m, int from, int to, uint32_t rgb) {
+    const uint32_t solid = 0xFF000000u | rgb;
+    int i = from;
+    while (i < to) {
+        if (i + 8 <= to) {
+            uint64_t w;
+            memcpy(&w, m + i, sizeof w);
+            if (w == 0) {
+                i += 8;
+                continue;
+            }
+            if (w == ~(uint64_t)0) {
+                std::fill(out + i, out + i + 8, solid);
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned a = m[i];
+        if (a == 255)
+            out[i] = solid;
+        else if (a) {
+            if (!Mono)
+                out[i] = 0xFF000000u | blend(rgb, out[i] & 0xFFFFFF, a);
+            else if (a >= 128)
+                out[i] = solid;
+        }
+        ++i;
+    }
+}
+
+}  // namespace
 
 BOOL cwBlendCoverage(HDC dc, int x, int y, int width, int height, const BYTE *mask, COLORREF colour) {
     CWDC *d = cwDCOf(dc);
@@ -576,35 +764,111 @@ BOOL cwBlendCoverage(HDC dc, int x, int y, int width, int height, const BYTE *ma
     RowClip clip(cwDrawableRegion(d));
     Touched touched;
     const Rows rows(img);
+    // The rows of a wide image lie pages apart, out of reach of the
+    // processor's own prefetching, and a glyph's rows are rarely in the cache:
+    // every line of a row is asked for a few rows before it is blended, so
+    // that the fetches overlap instead of waiting one by one.
+    enum { kAhead = 8 };
+    auto prefetchRow = [&](int py) {
+        const uintptr_t line = 64;
+        uintptr_t p = reinterpret_cast<uintptr_t>(rows[py] + area.left()) & ~(line - 1);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(rows[py] + area.right());
+        for (; p <= end; p += line)
+            __builtin_prefetch(reinterpret_cast<const void *>(p), 1);
+    };
+    for (int py = area.top(); py <= area.bottom() && py < area.top() + kAhead; ++py)
+        prefetchRow(py);
     for (int py = area.top(); py <= area.bottom(); ++py) {
         auto *row = rows[py];
-        if (py + 2 <= area.bottom())  // rows of a wide image are far apart: ask for them early
-            __builtin_prefetch(rows[py + 2] + area.left(), 1);
+        if (py + kAhead <= area.bottom())
+            prefetchRow(py + kAhead);
         const BYTE *m = mask + (size_t)(py - at.y) * width;
         // The row's ink lies between its first and last covered pixels.
         int a0 = area.left() - at.x, a1 = area.right() + 1 - at.x;
+        for (uint64_t w; a0 + 8 <= a1 && (memcpy(&w, m + a0, 8), w == 0);)
+            a0 += 8;
         while (a0 < a1 && !m[a0])
             ++a0;
+        for (uint64_t w; a1 - 8 >= a0 && (memcpy(&w, m + a1 - 8, 8), w == 0);)
+            a1 -= 8;
         while (a1 > a0 && !m[a1 - 1])
             --a1;
         if (a0 >= a1)
             continue;
         clip.each(py, a0 + at.x, a1 + at.x, [&](int x0, int x1) {
             uint32_t *out = row + at.x;
-            const int e = x1 - at.x;
-            for (int i = x0 - at.x; i < e; ++i) {
-                unsigned a = m[i];
-                if (a == 255) {
-                    int j = i + 1;
-                    while (j < e && m[j] == 255)
-                        ++j;
-                    std::fill(out + i, out + j, 0xFF000000u | rgb);
-                    i = j - 1;
-                } else if (a) {
-                    if (!mono)
-                        out[i] = 0xFF000000u | blend(rgb, out[i] & 0xFFFFFF, a);
-                    else if (a >= 128)
-                        out[i] = 0xFF000000u | rgb;
+            if (mono)
+                blendRun<true>(out, m, x0 - at.x, x1 - at.x, rgb);
+            else
+                blendRun<false>(out, m, x0 - at.x, x1 - at.x, rgb);
+            touched.add(py, x0, x1);
+        });
+    }
+    cwNoteDrawn(d, touched.rect());
+    return TRUE;
+}
+
+BOOL cwBlendCoverageRuns(HDC dc, int x, int y, int width, int height, const BYTE *mask,
+                         const int32_t *rowStart, const CWCoverageRun *runs, COLORREF colour) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !mask || !rowStart || !runs || width <= 0 || height <= 0)
+        return FALSE;
+    QImage *img = cwTargetImage(d);
+    QRect box = cwDrawableBox(d);
+    if (!img)
+        return FALSE;
+    const POINT at = cwToDevice(d->s, x, y);
+    QRect area = QRect(at.x, at.y, width, height) & box;
+    if (area.isEmpty())
+        return TRUE;
+    const uint32_t rgb = cwDeviceColor(d, cwRgbOf(colour));
+    const uint32_t solid = 0xFF000000u | rgb;
+    const bool mono = cwTargetMono(d);
+    RowClip clip(cwDrawableRegion(d));
+    Touched touched;
+    const Rows rows(img);
+    // As in cwBlendCoverage: every line of a row is asked for a few rows ahead.
+    enum { kAhead = 8 };
+    auto prefetchRow = [&](int py) {
+        const uintptr_t line = 64;
+        uintptr_t p = reinterpret_cast<uintptr_t>(rows[py] + area.left()) & ~(line - 1);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(rows[py] + area.right());
+        for (; p <= end; p += line)
+            __builtin_prefetch(reinterpret_cast<const void *>(p), 1);
+    };
+    for (int py = area.top(); py <= area.bottom() && py < area.top() + kAhead; ++py)
+        prefetchRow(py);
+    const int left = area.left() - at.x, right = area.right() + 1 - at.x;  // mask columns in the area
+    for (int py = area.top(); py <= area.bottom(); ++py) {
+        if (py + kAhead <= area.bottom())
+            prefetchRow(py + kAhead);
+        const int r = py - at.y;
+        const CWCoverageRun *first = runs + rowStart[r], *last = runs + rowStart[r + 1];
+        while (first < last && first->to <= left)
+            ++first;
+        while (last > first && last[-1].from >= right)
+            --last;
+        if (first == last)
+            continue;
+        // The row's ink lies between its first and last covered pixels.
+        const int a0 = std::max<int>(first->from, left), a1 = std::min<int>(last[-1].to, right);
+        const BYTE *m = mask + (size_t)r * width;
+        uint32_t *out = rows[py] + at.x;
+        clip.each(py, a0 + at.x, a1 + at.x, [&](int x0, int x1) {
+            const int c0 = x0 - at.x, c1 = x1 - at.x;
+            for (const CWCoverageRun *run = first; run < last; ++run) {
+                const int f = std::max<int>(run->from, c0), t = std::min<int>(run->to, c1);
+                if (f >= t)
+                    continue;
+                if (run->full) {
+                    std::fill(out + f, out + t, solid);
+                } else if (!mono) {
+                    for (int i = f; i < t; ++i)
+                        out[i] = 0xFF000000u | blend(rgb, out[i] & 0xFFFFFF, m[i]);
+                } else {
+                    for (int i = f; i < t; ++i)
+                        if (m[i] >= 128)
+                            out[i] = solid;
                 }
             }
             touched.add(py, x0, x1);

@@ -183,6 +183,23 @@ BOOL cwRenderCoverage(const POINT *pts, const int *counts, int polygons, int fil
 // Blends colour into dc by a coverage mask of width x height bytes whose first
 // pixel lands on the logical point (x, y); the clip applies, the ROP2 does not.
 BOOL cwBlendCoverage(HDC dc, int x, int y, int width, int height, const BYTE *mask, COLORREF colour);
+// The inked stretches of a mask's rows, found once for a mask blended many
+// times: [from, to) of non-zero coverage, full when all of it is 255. Row r's
+// runs, left to right, are runs[rowStart[r]] .. runs[rowStart[r + 1] - 1].
+struct CWCoverageRun {
+    uint16_t from, to, full;
+};
+// cwRenderCoverage that also finds the mask's runs (width at most 65535):
+// rowStart gets height + 1 entries, runs at most maxRuns. Answers the number
+// of runs; -1 when there were more than maxRuns (the mask is made, the runs
+// are not usable), -2 for bad arguments.
+int cwRenderCoverageRuns(const POINT *pts, const int *counts, int polygons, int fillMode, int num,
+                         int den, int left, int top, int width, int height, BYTE *mask,
+                         int32_t *rowStart, CWCoverageRun *runs, int maxRuns);
+// cwBlendCoverage from the mask and its runs (the same pixels, without looking
+// at the empty and the full ones one by one).
+BOOL cwBlendCoverageRuns(HDC dc, int x, int y, int width, int height, const BYTE *mask,
+                         const int32_t *rowStart, const CWCoverageRun *runs, COLORREF colour);
 int SetBkMode(HDC dc, int mode);
 COLORREF SetBkColor(HDC dc, COLORREF c);
 COLORREF SetTextColor(HDC dc, COLORREF c);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 
 #include "platform/gdi.h"
 #include "platform/hooks.h"
@@ -37,6 +38,19 @@ ScreenDCs &screen() {
     return *s;
 }
 
+// A window image of several megabytes is drawn into row by row, each row
+// pages apart from the next: in small pages nearly every row of a glyph
+// costs a page-table walk. Asks for large pages where the system gives them
+// on request (a hint; the image is the same either way).
+void adviseLargePages(QImage *img) {
+    const uintptr_t large = (uintptr_t)2 << 20;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(img->bits());
+    const uintptr_t end = begin + (uintptr_t)img->sizeInBytes();
+    const uintptr_t first = (begin + large - 1) & ~(large - 1), last = end & ~(large - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 void cwResizeBackingImage(CWWindow *w, QSize sz) {
@@ -46,6 +60,7 @@ void cwResizeBackingImage(CWWindow *w, QSize sz) {
     if (old && old->size() == isz)
         return;
     auto img = std::make_unique<QImage>(isz, QImage::Format_RGB32);
+    adviseLargePages(img.get());
     img->fill(backgroundOf(w));
     QSize keep;
     if (old) {

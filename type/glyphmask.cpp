@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -12,12 +13,53 @@
 namespace {
 
 // What a mask block holds before its width x height coverage bytes: the
-// mask's first pixel relative to the reference pixel, its size, and the
-// resolution it was made for.
+// mask's first pixel relative to the reference pixel, its size, the
+// resolution it was made for, and where the rows' runs are (0 for none:
+// a mask wider than a run can say). The runs follow the coverage: height + 1
+// row starts (int32_t), then the runs.
 struct MaskHeader {
     int32_t left, top, width, height;
     int32_t dpiX, dpiY;
+    int32_t runsAt;  // bytes from the block's start
 };
+
+// The runs of each row of mask (see CWCoverageRun): non-zero stretches cut
+// into their full and their partial parts.
+void findRuns(const BYTE *mask, int width, int height, std::vector<int32_t> &rowStart,
+              std::vector<CWCoverageRun> &runs) {
+    rowStart.assign((size_t)height + 1, 0);
+    runs.clear();
+    for (int r = 0; r < height; ++r) {
+        const BYTE *m = mask + (size_t)r * width;
+        rowStart[(size_t)r] = (int32_t)runs.size();
+        // Eight coverages at a time through the empty and the full stretches.
+        auto word = [&](int at) {
+            uint64_t w;
+            memcpy(&w, m + at, sizeof w);
+            return w;
+        };
+        int x = 0;
+        while (x < width) {
+            if (!m[x]) {
+                while (x + 8 <= width && word(x) == 0)
+                    x += 8;
+                while (x < width && !m[x])
+                    ++x;
+                continue;
+            }
+            const bool full = m[x] == 255;
+            int e = x + 1;
+            if (full)
+                while (e + 8 <= width && word(e) == ~(uint64_t)0)
+                    e += 8;
+            while (e < width && m[e] && (m[e] == 255) == full)
+                ++e;
+            runs.push_back(CWCoverageRun{(uint16_t)x, (uint16_t)e, (uint16_t)(full ? 1 : 0)});
+            x = e;
+        }
+    }
+    rowStart[(size_t)height] = (int32_t)runs.size();
+}
 
 // Mask block of each cache points block that has one.
 std::unordered_map<HGLOBAL, HGLOBAL> &masks() {
@@ -28,7 +70,8 @@ std::unordered_map<HGLOBAL, HGLOBAL> &masks() {
 HGLOBAL makeMask(const int16_t *points, const int *counts, int n, int contours, int dpiX, int dpiY) {
     // Outline units are 1/1008 inch: a point P lands at P * dpi / 1008 pixels.
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-    std::vector<POINT> pts((size_t)n);
+    static std::vector<POINT> pts;  // kept from glyph to glyph
+    pts.resize((size_t)n);
     for (int i = 0; i < n; ++i) {
         pts[(size_t)i] = POINT{points[2 * i], points[2 * i + 1]};
         minX = std::min(minX, (int)points[2 * i]), maxX = std::max(maxX, (int)points[2 * i]);
@@ -39,27 +82,57 @@ HGLOBAL makeMask(const int16_t *points, const int *counts, int n, int contours, 
     const int width = floorPx(maxX, dpiX) + 2 - left, height = floorPx(maxY, dpiY) + 2 - top;
     if (width <= 0 || height <= 0 || (int64_t)width * height > 16 * 1024 * 1024)
         return 0;
+    // The mask's scale differs between the axes only with the resolution.
+    static std::vector<BYTE> coverage;  // kept from glyph to glyph
+    coverage.resize((size_t)width * height);
+    if (dpiX != dpiY)
+        return 0;
+    static std::vector<int32_t> rowStart;
+    static std::vector<CWCoverageRun> runs;
+    bool withRuns = width <= 65535;
+    if (withRuns) {
+        // Room for a few runs a row: found while the mask is made, or
+        // afterwards for a glyph with more.
+        rowStart.resize((size_t)height + 1);
+        runs.resize(std::max<size_t>(runs.size(), (size_t)height * 8));
+        const int found = cwRenderCoverageRuns(pts.data(), counts, contours, WINDING, dpiX, 1008, left, top,
+                                               width, height, coverage.data(), rowStart.data(), runs.data(),
+                                               (int)std::min<size_t>(runs.size(), INT32_MAX));
+        if (found == -2)
+            return 0;
+        if (found >= 0)
+            runs.resize((size_t)found);
+        else
+            findRuns(coverage.data(), width, height, rowStart, runs);
+    } else if (!cwRenderCoverage(pts.data(), counts, contours, WINDING, dpiX, 1008, left, top, width,
+                                 height, coverage.data())) {
+        return 0;
+    }
+    const size_t runsAt = (sizeof(MaskHeader) + (size_t)width * height + 3) & ~(size_t)3;
+    const size_t bytes = withRuns ? runsAt + rowStart.size() * sizeof(int32_t) + runs.size() * sizeof(CWCoverageRun)
+                                  : sizeof(MaskHeader) + (size_t)width * height;
     // Not floatdiscardalloc: a mask that cannot be had is no message to the user.
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DISCARDABLE,
-                            (DWORD)(sizeof(MaskHeader) + (size_t)width * height));
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, (DWORD)bytes);
     if (!h)
         return 0;
     BlockLock<unsigned char> block(h);
     if (!block) {
+        block.unlock();
         GlobalFree(h);
         return 0;
     }
     auto *head = reinterpret_cast<MaskHeader *>(block.get());
-    *head = MaskHeader{left, top, width, height, dpiX, dpiY};
-    // The mask's scale differs between the axes only with the resolution.
-    const bool ok = dpiX == dpiY && cwRenderCoverage(pts.data(), counts, contours, WINDING, dpiX, 1008,
-                                                     left, top, width, height,
-                                                     block.get() + sizeof(MaskHeader));
-    block.unlock();
-    if (!ok) {
-        GlobalFree(h);
-        return 0;
+    *head = MaskHeader{left, top, width, height, dpiX, dpiY, withRuns ? (int32_t)runsAt : 0};
+    memcpy(block.get() + sizeof(MaskHeader), coverage.data(), coverage.size());
+    if (withRuns) {
+        memcpy(block.get() + runsAt, rowStart.data(), rowStart.size() * sizeof(int32_t));
+        if (!runs.empty())
+            memcpy(block.get() + runsAt + rowStart.size() * sizeof(int32_t), runs.data(),
+                   runs.size() * sizeof(CWCoverageRun));
     }
+    // A glyph at a great size does not keep its working storage after it.
+    if (coverage.capacity() > ((size_t)1 << 20))
+        std::vector<BYTE>().swap(coverage);
     return h;
 }
 
@@ -96,7 +169,14 @@ int drawGlyphCoverage(HDC hdc, HGLOBAL hPoints, const int16_t *points, const int
             if (box && (x >= box->right || y >= box->bottom || x + head->width <= box->left ||
                         y + head->height <= box->top))
                 drawn = 1;
-            else
+            else if (head->runsAt) {
+                const auto *rowStart = reinterpret_cast<const int32_t *>(block.get() + head->runsAt);
+                const auto *runs = reinterpret_cast<const CWCoverageRun *>(rowStart + head->height + 1);
+                drawn = cwBlendCoverageRuns(hdc, x, y, head->width, head->height,
+                                            block.get() + sizeof(MaskHeader), rowStart, runs, colour)
+                            ? 1
+                            : 0;
+            } else
                 drawn = cwBlendCoverage(hdc, x, y, head->width, head->height,
                                         block.get() + sizeof(MaskHeader), colour)
                             ? 1

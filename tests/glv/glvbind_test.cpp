@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gdi.h"
+#include "platform/kernel.h"
 #include "type/glvbind.h"
 
 namespace {
@@ -149,6 +150,63 @@ TEST_F(GLVDCTest, OutlineComesFromTheFontSelectedInTheContext) {
     Count plain;
     ASSERT_EQ(0, glvBinding.getOutline(&regular, 'R', m, cMove, cLine, cCurve, cClose, &plain));
     EXPECT_NE(plain.sum, viaDC.sum);
+}
+
+// Answers 0 at its stopAt-th call (counted over all four callbacks).
+struct Stopper {
+    int calls = 0, stopAt = 0;
+    long long sum = 0;
+    int on() { return ++calls != stopAt; }
+};
+int sMove(GLVPoint p, void *d) {
+    auto *s = static_cast<Stopper *>(d);
+    s->sum += p.x + 3LL * p.y;
+    return s->on();
+}
+int sLine(GLVPoint p, void *d) { return sMove(p, d); }
+int sCurve(GLVPoint a, GLVPoint b, GLVPoint e, void *d) {
+    static_cast<Stopper *>(d)->sum += a.x + b.x + 5LL * e.y;
+    return static_cast<Stopper *>(d)->on();
+}
+int sClose(void *d) { return static_cast<Stopper *>(d)->on(); }
+
+// Outlines asked for again come back as the manager walks them: whole, after
+// memory ran short, after the manager was bound afresh, and stopped at the
+// same call when a callback answers 0.
+TEST_F(GLVDCTest, AnOutlineAskedForAgainIsTheManagersWalk) {
+    select(-1, 400, 0, "Times");
+    const Fixed m[6] = {24 << 16, 0, 0, -(24 << 16), 0, 0};
+    GLVFontSpec times = {"Times", 400, 0};
+    for (unsigned code : {'a', 'g', '&'}) {
+        SCOPED_TRACE((char)code);
+        Count direct;
+        ASSERT_EQ(0, glvBinding.getOutline(&times, code, m, cMove, cLine, cCurve, cClose, &direct));
+        for (const char *when : {"first", "again", "after a compaction", "after rebinding"}) {
+            SCOPED_TRACE(when);
+            if (!strcmp(when, "after a compaction"))
+                GlobalCompact((DWORD)-1);
+            if (!strcmp(when, "after rebinding")) {
+                unloadGLV();
+                ASSERT_EQ(1, GLVProperlyLoaded());
+            }
+            Count c;
+            ASSERT_EQ(0, glvGetOutline(dc, code, m, cMove, cLine, cCurve, cClose, &c));
+            EXPECT_EQ(direct.moves, c.moves);
+            EXPECT_EQ(direct.lines, c.lines);
+            EXPECT_EQ(direct.curves, c.curves);
+            EXPECT_EQ(direct.closes, c.closes);
+            EXPECT_EQ(direct.sum, c.sum);
+        }
+        for (int stopAt : {1, 2, 7}) {
+            SCOPED_TRACE(stopAt);
+            Stopper fromManager, fromDC;
+            fromManager.stopAt = fromDC.stopAt = stopAt;
+            EXPECT_NE(0, glvBinding.getOutline(&times, code, m, sMove, sLine, sCurve, sClose, &fromManager));
+            EXPECT_NE(0, glvGetOutline(dc, code, m, sMove, sLine, sCurve, sClose, &fromDC));
+            EXPECT_EQ(stopAt, fromDC.calls);
+            EXPECT_EQ(fromManager.sum, fromDC.sum);
+        }
+    }
 }
 
 TEST_F(GLVDCTest, NoOutlineWhenUnboundOrTheFaceIsUnknown) {
