@@ -11,6 +11,7 @@
 #include "core/misc.h"
 #include "model/document.h"
 #include "model/outline.h"
+#include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "type/attrs.h"
@@ -81,33 +82,83 @@ void relayoutText(HWND hwnd, cwElement *e) {
 
 namespace {
 
+// Adds to *area (buffer pixels) where the screen shows character c, and
+// answers true; false when that is not known (a cache not drawn yet, or
+// drawn elsewhere, at another zoom or scroll). A space shows nothing.
+bool addInkBox(const cwChar &c, int drawScale, Fixed scrollX, Fixed scrollY, RECT *area) {
+    if (c.code == ' ')
+        return true;
+    if (c.outlineState != OUTLINE_VALID || c.inkScale != drawScale || c.inkLen != c.startLen ||
+        c.inkScroll[0] != scrollX || c.inkScroll[1] != scrollY)
+        return false;
+    RECT r = {c.inkBox[0], c.inkBox[1], c.inkBox[2], c.inkBox[3]};
+    UnionRect(area, area, &r);
+    return true;
+}
+
+// The element's area on the screen before an edit: its bounds as
+// eraseElement invalidates them, in window client pixels.
+RECT elementArea(HWND hwnd, cwElement *e) {
+    getElementBoundingBox(hwnd, e);
+    FPOINT corners[2] = {{wholeFixed(e->bounds[0]), wholeFixed(e->bounds[1])},
+                         {wholeFixed(e->bounds[2]), wholeFixed(e->bounds[3])}};
+    POINT px[2], origin;
+    convertGlobalToBuffer(hwnd, corners, px, 2);
+    getDrawOrigin(hwnd, &origin);
+    RECT r = {px[0].x, px[0].y, px[1].x, px[1].y};
+    InflateRect(&r, 4, 4);
+    OffsetRect(&r, -origin.x, -origin.y);
+    return r;
+}
+
 // After characters were taken out: every character keeps its attributes, so
 // only those the layout moved need new outlines; the others keep their caches.
-void relayoutMovedText(HWND hwnd, cwElement *e) {
+// When none moved, only where the removed glyphs were (glyphs, buffer
+// pixels, known: gone) is invalidated; otherwise the element's old area
+// (before) and its new one.
+void relayoutMovedText(HWND hwnd, cwElement *e, const RECT &before, bool known, const RECT &gone) {
     e->flags |= ELEMENT_BOUNDS_STALE;
-    if (!e->hChars || e->charCount <= 0) {
+    auto eraseBoth = [&] {
+        InvalidateRect(hwnd, &before, FALSE);
         eraseElement(hwnd, e);
+    };
+    if (!e->hChars || e->charCount <= 0) {
+        eraseBoth();
         return;
     }
-    std::vector<std::pair<Fixed, Fixed>> before((size_t)e->charCount);
+    std::vector<std::pair<Fixed, Fixed>> lengths((size_t)e->charCount);
     {
         BlockLock<cwChar> chars(e->hChars);
         if (!chars) {
+            InvalidateRect(hwnd, &before, FALSE);
             relayoutText(hwnd, e);
             return;
         }
         for (int i = 0; i < e->charCount; ++i)
-            before[(size_t)i] = {chars[i].startLen, chars[i].endLen};
+            lengths[(size_t)i] = {chars[i].startLen, chars[i].endLen};
     }
     setupTextLocation(hwnd, e);
+    bool moved = false;
     {
         BlockLock<cwChar> chars(e->hChars);
         if (chars)
             for (int i = 0; i < e->charCount; ++i)
-                if (chars[i].startLen != before[(size_t)i].first || chars[i].endLen != before[(size_t)i].second)
+                if (chars[i].startLen != lengths[(size_t)i].first || chars[i].endLen != lengths[(size_t)i].second) {
                     reshapeChar(hwnd, &chars[i]);
+                    moved = true;
+                }
     }
-    eraseElement(hwnd, e);
+    if (moved || !known) {
+        eraseBoth();
+        return;
+    }
+    if (IsRectEmpty(&gone))
+        return;
+    POINT origin;
+    getDrawOrigin(hwnd, &origin);
+    RECT r = gone;
+    OffsetRect(&r, -origin.x, -origin.y);
+    InvalidateRect(hwnd, &r, FALSE);
 }
 
 }  // namespace
@@ -203,13 +254,27 @@ int deleteSelectedCharacters(HWND hwnd, cwElement *element, int key, int flag) {
             return 0;
         }
     }
-    eraseElement(hwnd, element);
+    // Where the glyphs going away are on the screen, when known: if the
+    // rest stays in place that is all the screen needs repainted.
+    const RECT before = elementArea(hwnd, element);
+    RECT gone = {0, 0, 0, 0};
+    bool known = true;
+    {
+        BlockLock<cwChar> chars(element->hChars);
+        const int scale = getDrawScale(hwnd);
+        Fixed sx = 0, sy = 0;
+        getScrollOffsets(hwnd, &sx, &sy);
+        known = chars.get() != nullptr;
+        for (int k = lo; known && k < hi; ++k)
+            known = addInkBox(chars[k], scale, sx, sy, &gone);
+    }
     for (int k = lo; k < hi; ++k) {
         deleteChar(hwnd, element, lo, 1);
         --element->charCount;
     }
     element->selStart = element->selEnd = (int16_t)lo;
     if (element->charCount <= 0) {
+        forgetTextBounds(element->hChars);
         floatfree(element->hChars);
         element->hChars = 0;
         element->charCount = 0;
@@ -220,7 +285,7 @@ int deleteSelectedCharacters(HWND hwnd, cwElement *element, int key, int flag) {
         if (h)
             element->hChars = h;
     }
-    relayoutMovedText(hwnd, element);
+    relayoutMovedText(hwnd, element, before, known, gone);
     return 1;
 }
 
@@ -230,6 +295,7 @@ void deleteText(HWND hwnd, cwElement *element) {
     if (element->hChars) {
         for (int i = 0; i < element->charCount; ++i)
             deleteChar(hwnd, element, i, 0);
+        forgetTextBounds(element->hChars);
         floatfree(element->hChars);
     }
     element->hChars = 0;
