@@ -111,11 +111,79 @@ RECT elementArea(HWND hwnd, cwElement *e) {
     return r;
 }
 
+// Where moved glyphs were and where they go, as a few boxes: the boxes of a
+// run of neighbours are joined and invalidated together, so that a long
+// text costs the region a few hundred rectangles rather than thousands.
+class MovedArea {
+  public:
+    MovedArea(HWND hwnd, cwElement *e) : hwnd_(hwnd), sides_(e) {
+        getDrawOrigin(hwnd, &origin_);
+        scale_ = getDrawScale(hwnd);
+        getScrollOffsets(hwnd, &scrollX_, &scrollY_);
+        // Bent glyphs reach past their band cell: the element bounds allow a
+        // sixth of the ascent; a glyph's overhang past its advance stays
+        // within its em. Both, and the bounds' 2 points and 4 pixels.
+        margin_ = e->ascent / 6 + 2;
+    }
+    ~MovedArea() { flush(); }
+    MovedArea(const MovedArea &) = delete;
+    MovedArea &operator=(const MovedArea &) = delete;
+    // Glyph c moved from oldStart; false when where it was is not known or
+    // where it goes cannot be measured.
+    bool add(const cwChar &c, Fixed oldStart) {
+        if (c.code == ' ')
+            return true;
+        if (c.inkLen != oldStart || c.inkScale != scale_ || c.inkScroll[0] != scrollX_ ||
+            c.inkScroll[1] != scrollY_)
+            return false;
+        RECT was = {c.inkBox[0], c.inkBox[1], c.inkBox[2], c.inkBox[3]};
+        UnionRect(&old_, &old_, &was);
+        FPOINT band[4];
+        if (!sides_.at(c.startLen, &band[0], &band[1]) || !sides_.at(c.endLen, &band[2], &band[3]))
+            return false;
+        POINT px[4];
+        convertGlobalToBuffer(hwnd_, band, px, 4);
+        FPOINT reach = {wholeFixed(margin_ + c.size), 0};
+        POINT grow;
+        convertPointsToPixels(hwnd_, &reach, &grow, 1);
+        RECT goes = {px[0].x, px[0].y, px[0].x, px[0].y};
+        for (const POINT &p : px) {
+            goes.left = std::min(goes.left, p.x), goes.right = std::max(goes.right, p.x);
+            goes.top = std::min(goes.top, p.y), goes.bottom = std::max(goes.bottom, p.y);
+        }
+        InflateRect(&goes, grow.x + 4, grow.x + 4);
+        UnionRect(&new_, &new_, &goes);
+        if (++run_ == kRun)
+            flush();
+        return true;
+    }
+
+  private:
+    enum { kRun = 16 };
+    void flush() {
+        for (RECT *r : {&old_, &new_})
+            if (!IsRectEmpty(r)) {
+                OffsetRect(r, -origin_.x, -origin_.y);
+                InvalidateRect(hwnd_, r, FALSE);
+                SetRectEmpty(r);
+            }
+        run_ = 0;
+    }
+    HWND hwnd_;
+    BandSides sides_;
+    POINT origin_ = {0, 0};
+    int scale_ = 0;
+    Fixed scrollX_ = 0, scrollY_ = 0;
+    int margin_ = 0;
+    int run_ = 0;
+    RECT old_ = {0, 0, 0, 0}, new_ = {0, 0, 0, 0};
+};
+
 // After characters were taken out: every character keeps its attributes, so
 // only those the layout moved need new outlines; the others keep their caches.
-// When none moved, only where the removed glyphs were (glyphs, buffer
-// pixels, known: gone) is invalidated; otherwise the element's old area
-// (before) and its new one.
+// Invalidated are where the removed glyphs were (gone, buffer pixels, when
+// known) and where the moved ones were and go; when any of that is not
+// known, the element's old area (before) and its new one.
 void relayoutMovedText(HWND hwnd, cwElement *e, const RECT &before, bool known, const RECT &gone) {
     e->flags |= ELEMENT_BOUNDS_STALE;
     auto eraseBoth = [&] {
@@ -138,17 +206,21 @@ void relayoutMovedText(HWND hwnd, cwElement *e, const RECT &before, bool known, 
             lengths[(size_t)i] = {chars[i].startLen, chars[i].endLen};
     }
     setupTextLocation(hwnd, e);
-    bool moved = false;
     {
+        MovedArea moved(hwnd, e);
         BlockLock<cwChar> chars(e->hChars);
-        if (chars)
-            for (int i = 0; i < e->charCount; ++i)
-                if (chars[i].startLen != lengths[(size_t)i].first || chars[i].endLen != lengths[(size_t)i].second) {
-                    reshapeChar(hwnd, &chars[i]);
-                    moved = true;
-                }
+        if (!chars)
+            known = false;
+        for (int i = 0; chars && i < e->charCount; ++i)
+            if (chars[i].startLen != lengths[(size_t)i].first || chars[i].endLen != lengths[(size_t)i].second) {
+                if (known && chars[i].outlineState == OUTLINE_VALID)
+                    known = moved.add(chars[i], lengths[(size_t)i].first);
+                else if (chars[i].code != ' ')
+                    known = false;
+                reshapeChar(hwnd, &chars[i]);
+            }
     }
-    if (moved || !known) {
+    if (!known) {
         eraseBoth();
         return;
     }

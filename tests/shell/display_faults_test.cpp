@@ -233,3 +233,31 @@ TEST_F(DisplayFaults, BackspaceAndDeleteAtTheEndRepaintExactlyAfterScrollAndZoom
 }
 
 }  // namespace
+
+namespace {
+
+// ---- deleting where the glyphs after it move ----
+
+// The glyphs that move are repainted where they were and where they go, the
+// rest of the element is left alone: left-aligned text after a Backspace in
+// the middle, centred text (every glyph moves) after one at the end.
+TEST_F(DisplayFaults, DeletingWhereGlyphsMoveRepaintsExactly) {
+    enum { CMD_CENTRE = 25602 };
+    lineWithText(POINT{100, 250}, POINT{650, 330}, "Moving glyphs along");
+    for (int k = 0; k < 6; ++k)
+        seq_->key(VK_LEFT);
+    seq_->key(VK_BACK);
+    EXPECT_EQ(0, seq_->differingPixels()) << "Backspace in the middle";
+    seq_->key(VK_DELETE);
+    EXPECT_EQ(0, seq_->differingPixels()) << "Delete in the middle";
+    seq_->command(CMD_CENTRE);
+    EXPECT_EQ(0, seq_->differingPixels()) << "centring";
+    seq_->key(VK_END);
+    seq_->key(VK_BACK);
+    EXPECT_EQ(0, seq_->differingPixels()) << "Backspace in centred text";
+    seq_->key(VK_HOME);
+    seq_->key(VK_DELETE);
+    EXPECT_EQ(0, seq_->differingPixels()) << "Delete in centred text";
+}
+
+}  // namespace
