@@ -377,9 +377,23 @@ void putBack(Program &p, int index) {
         }
         e->charCount = (int16_t)(n + 1);
         e->selStart = e->selEnd = e->charCount;
-        relayoutText(p.draw, e);
+        // The others keep their caches unless the layout moved them (centred text).
+        std::vector<Fixed> before((size_t)n);
+        {
+            BlockLock<cwChar> chars(e->hChars);
+            for (int i = 0; i < n; ++i)
+                before[(size_t)i] = chars[i].startLen;
+        }
+        setupTextLocation(p.draw, e);
+        {
+            BlockLock<cwChar> chars(e->hChars);
+            for (int i = 0; i < n; ++i)
+                if (chars[i].startLen != before[(size_t)i])
+                    reshapeChar(p.draw, &chars[i]);
+        }
+        e->flags |= ELEMENT_BOUNDS_STALE;
+        eraseElement(p.draw, e);
     }
-    InvalidateRect(p.draw, nullptr, FALSE);
     UpdateWindow(p.draw);
 }
 

@@ -179,6 +179,8 @@ class MovedArea {
     RECT old_ = {0, 0, 0, 0}, new_ = {0, 0, 0, 0};
 };
 
+enum { kMostMovedBoxes = 1500 };
+
 // After characters were taken out: every character keeps its attributes, so
 // only those the layout moved need new outlines; the others keep their caches.
 // Invalidated are where the removed glyphs were (gone, buffer pixels, when
@@ -206,6 +208,16 @@ void relayoutMovedText(HWND hwnd, cwElement *e, const RECT &before, bool known, 
             lengths[(size_t)i] = {chars[i].startLen, chars[i].endLen};
     }
     setupTextLocation(hwnd, e);
+    {
+        BlockLock<cwChar> chars(e->hChars);
+        int moves = 0;
+        for (int i = 0; chars && i < e->charCount; ++i)
+            moves += chars[i].startLen != lengths[(size_t)i].first || chars[i].endLen != lengths[(size_t)i].second;
+        // Past some fifteen hundred moved glyphs their boxes cost the region more
+        // than repainting the whole element does.
+        if (moves > kMostMovedBoxes)
+            known = false;
+    }
     {
         MovedArea moved(hwnd, e);
         BlockLock<cwChar> chars(e->hChars);
