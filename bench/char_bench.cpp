@@ -20,6 +20,7 @@
 #include <map>
 
 #include "bench/bench_program.h"
+#include "type/caret.h"
 #include "type/text.h"
 
 namespace {
@@ -268,6 +269,242 @@ void BM_BackspaceAtEnd(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_BackspaceAtEnd)->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// ---- edits ----
+// A document of its own (the scenes above are put aside meanwhile): one
+// freehand path of 18 straight legs across the canvas, right and left by
+// turns, holding up to 5000 characters of 12-point text, so that wherever an
+// edit happens it is in the window (2300 x 2300 pixels, the whole canvas).
+// The text tool is current and the path selected, as when a user types; each
+// benchmark gives the path its own text of n characters first, laid out and
+// painted untimed.
+enum EditKind { TYPE_END, BACKSPACE_END, DELETE_END, CARET_KEYS, CENTRED_BACKSPACE, CENTRED_REBUILD };
+
+// Swaps the document's elements with the edit benchmarks' own.
+void swapDocument(Program &p) {
+    static HGLOBAL other = 0;
+    static int16_t otherCount = 0;
+    MainEDLock ed(p.main);
+    if (!ed)
+        return;
+    std::swap(ed->hElements, other);
+    std::swap(ed->elementCount, otherCount);
+}
+
+int editPathIndex(Program &p) {
+    static int index = -2;
+    if (index != -2)
+        return index;
+    // Legs of 1500 points, right and left by turns, 80 points apart; a node
+    // every 150 points keeps each leg straight.
+    enum { kLegs = 18, kPerLeg = 10 };
+    std::vector<FPOINT> pts;
+    for (int leg = 0; leg < kLegs; ++leg)
+        for (int i = 0; i <= kPerLeg; ++i) {
+            const double x = 40 + 1500.0 * ((leg & 1) ? kPerLeg - i : i) / kPerLeg;
+            pts.push_back(FPOINT{fx(x), fx(100 + 80.0 * leg)});
+        }
+    index = addElement(p, pts.data(), (int)pts.size(), PATH_OPEN);
+    return index;
+}
+
+void setTool(Program &p, int tool) {
+    MainEDLock ed(p.main);
+    if (ed)
+        wChangeTool(ed->hwndToolbox, tool);
+}
+
+// The path with n characters of size points, justified so, selected with
+// the text tool current, laid out and painted.
+void prepareEditPath(Program &p, int index, int n, int size, int justification) {
+    {
+        ElementsLock els(p.draw);
+        cwElement *e = els.at(index);
+        deleteText(p.draw, e);
+    }
+    setText(p, index, kText, n, size);
+    {
+        ElementsLock els(p.draw);
+        cwElement *e = els.at(index);
+        e->justification = (int16_t)justification;
+        e->selected = 1;
+        e->selStart = e->selEnd = e->charCount;
+        setupTextLocation(p.draw, e);
+        e->flags |= ELEMENT_BOUNDS_STALE;
+    }
+    setTool(p, textTool);
+    InvalidateRect(p.draw, nullptr, FALSE);
+    UpdateWindow(p.draw);
+}
+
+void leaveEditPath(Program &p, int index) {
+    {
+        ElementsLock els(p.draw);
+        cwElement *e = els.at(index);
+        deleteText(p.draw, e);
+        e->selected = 0;
+    }
+    setTool(p, selectTool);
+    InvalidateRect(p.draw, nullptr, FALSE);
+    UpdateWindow(p.draw);
+}
+
+void setCaret(Program &p, int index, int at) {
+    ElementsLock els(p.draw);
+    cwElement *e = els.at(index);
+    e->selStart = e->selEnd = (int16_t)(at < 0 ? e->charCount + 1 + at : at);
+}
+
+__attribute__((noinline)) void typeStep(Program &p, int index, int code) {
+    {
+        ElementsLock els(p.draw);
+        addText(p.draw, els.at(index), code);
+    }
+    UpdateWindow(p.draw);
+}
+
+// Puts a character like the last one back at the end without the length
+// check of typing (5000 characters of 12 points pass it), laid out and
+// painted: the state before the timed edit again.
+void putBack(Program &p, int index) {
+    {
+        ElementsLock els(p.draw);
+        cwElement *e = els.at(index);
+        const int n = e->charCount;
+        HGLOBAL h = floatrealloc(e->hChars, (DWORD)(n + 1) * sizeof(cwChar));
+        if (!h)
+            return;
+        e->hChars = h;
+        {
+            BlockLock<cwChar> chars(e->hChars);
+            cwChar c = chars[n - 1];
+            c.code = 'x';
+            c.hOutlinePoints = c.hOutlineCounts = 0;
+            c.outlinePointCount = c.outlineContourCount = c.outlineTouching = 0;
+            c.outlineState = OUTLINE_NONE;
+            chars[n] = c;
+        }
+        e->charCount = (int16_t)(n + 1);
+        e->selStart = e->selEnd = e->charCount;
+        // The others keep their caches unless the layout moved them (centred text).
+        std::vector<Fixed> before((size_t)n);
+        {
+            BlockLock<cwChar> chars(e->hChars);
+            for (int i = 0; i < n; ++i)
+                before[(size_t)i] = chars[i].startLen;
+        }
+        setupTextLocation(p.draw, e);
+        {
+            BlockLock<cwChar> chars(e->hChars);
+            for (int i = 0; i < n; ++i)
+                if (chars[i].startLen != before[(size_t)i])
+                    reshapeChar(p.draw, &chars[i]);
+        }
+        e->flags |= ELEMENT_BOUNDS_STALE;
+        eraseElement(p.draw, e);
+    }
+    UpdateWindow(p.draw);
+}
+
+__attribute__((noinline)) void keyStep(Program &p, int key) {
+    handleTextKey(p.draw, key, 0, 0);
+    UpdateWindow(p.draw);
+}
+
+// state.range(0): the EditKind, range(1): characters. Each timed step is one
+// edit or caret key and the repaint it causes; what puts the text back for
+// the next step is untimed.
+void BM_Edit(benchmark::State &state) {
+    Program &p = world();
+    Scene s;
+    s.windowW = s.windowH = 2300;
+    s.first = 0, s.last = 1;
+    if (!enter(state, p, s))
+        return;
+    swapDocument(p);
+    const int index = editPathIndex(p);
+    if (index < 0) {
+        swapDocument(p);
+        state.SkipWithError("no path");
+        return;
+    }
+    const int kind = (int)state.range(0), n = (int)state.range(1);
+    // No text passes 3600 points (50 inches) by typing: 5000 characters can be
+    // typed only at 1 point, so typing is timed at that size.
+    const int size = kind == TYPE_END ? 1 : 12;
+    prepareEditPath(p, index, n, size,
+                  kind == CENTRED_BACKSPACE || kind == CENTRED_REBUILD ? JUST_CENTER : JUST_LEFT);
+    const size_t refused = cwHookMessageBoxes().size();
+    int step = 0;
+    // One edit (timed in the loop) and what puts the text back (untimed).
+    auto edit = [&] {
+        switch (kind) {
+        case TYPE_END:
+            setCaret(p, index, -1);
+            typeStep(p, index, 'x');
+            break;
+        case BACKSPACE_END:
+        case CENTRED_BACKSPACE:
+            setCaret(p, index, -1);
+            keyStep(p, VK_BACK);
+            break;
+        case DELETE_END:
+            setCaret(p, index, -2);
+            keyStep(p, VK_DELETE);
+            break;
+        case CARET_KEYS:
+            // Left and Right by turns, about the middle of the text.
+            if (step == 0)
+                setCaret(p, index, n / 2);
+            keyStep(p, (step++ & 1) ? VK_RIGHT : VK_LEFT);
+            break;
+        case CENTRED_REBUILD:
+            // The reference of a centred edit: every glyph of the text
+            // rebuilt and drawn, the work of the glyphs that moved.
+            markStale(p, index, index + 1);
+            drawElements(p, index, index + 1);
+            break;
+        }
+    };
+    auto restore = [&] {
+        if (kind == TYPE_END)
+            keyStep(p, VK_BACK);
+        else if (kind == BACKSPACE_END || kind == CENTRED_BACKSPACE || kind == DELETE_END)
+            putBack(p, index);
+    };
+    if (const char *dir = getenv("CW_BENCH_SHOTS")) {
+        std::string path = std::string(dir) + "/edit" + std::to_string(kind) + "_" + std::to_string(n) + ".png";
+        cwHookSaveWindowImage(p.draw, path.c_str());
+    }
+    // Once untimed: the first edit after a caret move takes the undo snapshot.
+    edit();
+    restore();
+    for (auto _ : state) {
+        edit();
+        state.PauseTiming();
+        restore();
+        state.ResumeTiming();
+    }
+    if (cwHookMessageBoxes().size() != refused)
+        state.SkipWithError("an edit was refused");
+    leaveEditPath(p, index);
+    swapDocument(p);
+    InvalidateRect(p.draw, nullptr, FALSE);
+    UpdateWindow(p.draw);
+}
+
+void editArgs(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"kind", "chars"});
+    for (int kind = TYPE_END; kind <= CENTRED_REBUILD; ++kind)
+        for (int n : {10, 1000, 5000})
+            b->Args({kind, n});
+    b->Unit(benchmark::kMillisecond);
+}
+
+// kind 0: typing at the end, 1: Backspace at the end, 2: Delete at the end,
+// 3: Left and Right in the middle, 4: Backspace at the end of centred text,
+// 5: every glyph of the centred text rebuilt (the reference of 4)
+BENCHMARK(BM_Edit)->Apply(editArgs);
 
 void scenesArg(benchmark::internal::Benchmark *b) {
     b->ArgName("scene");

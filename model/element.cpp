@@ -1,7 +1,9 @@
 #include "model/element.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "core/mained.h"
 #include "core/memory.h"
@@ -51,6 +53,153 @@ struct BoxBuilder {
 };
 
 int16_t clamp16(long v) { return (int16_t)(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
+
+// ---- the text band's box, kept from one bounds refresh to the next ----
+// The bounds take the box of the text band's points at every caret position
+// (the top and descender sides, in whole page points). After typing or
+// deleting at the end of a long text only the last position or two differ,
+// so the box of each prefix of positions is kept, with the length of each
+// position and the paths it was measured on: a refresh measures again only
+// from the first position whose length changed. The prefixes sit in a
+// discardable block, first in line when memory runs short; a lost block is
+// simply measured again.
+struct BandBox {
+    Fixed len;
+    int32_t left, top, right, bottom;
+};
+
+struct BandMemo {
+    HGLOBAL key = 0;     // the characters' block of the element measured
+    HGLOBAL block = 0;   // BandBox per position, discardable
+    int valid = 0;       // positions measured
+    unsigned used = 0;   // for replacing the oldest
+    int16_t nodeCount = 0, pathKind = 0, ascent = 0, descent = 0;
+    WORD elementFlags = 0;
+    std::vector<FPOINT> shape;  // the nodes of the baseline and top path (shapeOf)
+};
+
+enum { kBandMemos = 4 };
+BandMemo bandMemos[kBandMemos];
+unsigned bandMemoClock = 0;
+
+void shapeOf(const cwElement *e, const cwNode *base, const cwNode *top, std::vector<FPOINT> *out) {
+    out->clear();
+    for (const cwNode *path : {base, top})
+        for (int i = 0; i < e->nodeCount; ++i) {
+            out->push_back(path[i].pt);
+            out->push_back(path[i].outVec);
+            out->push_back(path[i].inVec);
+            out->push_back(FPOINT{path[i].segLen, path[i].flat[FLAT_POINTS / 2].x});
+        }
+}
+
+// Caret position i's length, as the text band takes it: the first
+// character's start, the last one's end, else halfway across the gap.
+Fixed bandLength(const cwChar *chars, int count, int i) {
+    if (i <= 0)
+        return chars[0].startLen;
+    if (i >= count)
+        return chars[count - 1].endLen;
+    return (Fixed)((uint32_t)chars[i - 1].endLen + (uint32_t)chars[i].startLen) >> 1;
+}
+
+// The box (whole page points, right and bottom included) of the text band's
+// points at caret positions 0 .. charCount, as getTextRegion would capture
+// them. false when it cannot be had this way (the caller takes the region).
+bool textBandBox(HWND hwnd, cwElement *e, RECT *out) {
+    const int count = e->charCount, steps = count + 1;
+    if (!e->hChars || count <= 0 || steps > 0x7FFF)
+        return false;
+    BlockLock<cwNode> base(e->hBaseNodes), top(e->hTopNodes);
+    BlockLock<cwChar> chars(e->hChars);
+    if (!base || !top || !chars || e->nodeCount < 2)
+        return false;
+    static std::vector<FPOINT> shape;
+    shapeOf(e, base.get(), top.get(), &shape);
+    base.unlock();
+    top.unlock();
+    BandMemo *m = nullptr;
+    for (BandMemo &c : bandMemos)
+        if (c.key == e->hChars)
+            m = &c;
+    if (!m) {
+        m = &bandMemos[0];
+        for (BandMemo &c : bandMemos)
+            if (c.used < m->used)
+                m = &c;
+        m->key = e->hChars;
+        m->valid = 0;
+    }
+    m->used = ++bandMemoClock;
+    if (m->nodeCount != e->nodeCount || m->pathKind != e->pathKind || m->ascent != e->ascent ||
+        m->descent != e->descent || m->elementFlags != e->elementFlags || m->shape.size() != shape.size() ||
+        memcmp(m->shape.data(), shape.data(), shape.size() * sizeof(FPOINT)) != 0) {
+        m->nodeCount = e->nodeCount, m->pathKind = e->pathKind, m->ascent = e->ascent;
+        m->descent = e->descent, m->elementFlags = e->elementFlags;
+        m->shape = shape;
+        m->valid = 0;
+    }
+    // Room for some typing before the block must grow.
+    const DWORD size = (DWORD)(steps + 64) * sizeof(BandBox);
+    if (m->block && (GlobalFlags(m->block) & GMEM_DISCARDED))
+        m->valid = 0;
+    if (m->block && ((GlobalFlags(m->block) & GMEM_DISCARDED) ||
+                     GlobalSize(m->block) < (DWORD)steps * sizeof(BandBox))) {
+        // Growing keeps what the block held.
+        HGLOBAL h = GlobalReAlloc(m->block, size, GMEM_MOVEABLE);
+        if (!h) {
+            GlobalFree(m->block);
+            m->block = 0;
+        } else {
+            m->block = h;
+        }
+    }
+    if (!m->block) {
+        // Not the allocator that tells the user: a box that cannot be kept
+        // is simply measured the long way.
+        m->block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, size);
+        m->valid = 0;
+        if (!m->block)
+            return false;
+    }
+    BlockLock<BandBox> boxes(m->block);
+    if (!boxes) {
+        m->valid = 0;
+        return false;
+    }
+    int k = 0;
+    const int keep = std::min(m->valid, steps);
+    while (k < keep && boxes[k].len == bandLength(chars.get(), count, k))
+        ++k;
+    if (k < steps) {
+        BandSides sides(e);
+        for (; k < steps; ++k) {
+            const Fixed len = bandLength(chars.get(), count, k);
+            FPOINT f[2];
+            if (!sides.at(len, &f[0], &f[1])) {
+                m->valid = 0;
+                return false;
+            }
+            POINT p[2];
+            convertFixedToPoints(f, p, 2);
+            BandBox b = {len, std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y),
+                         std::max(p[0].x, p[1].x), std::max(p[0].y, p[1].y)};
+            if (k > 0) {
+                const BandBox &a = boxes[k - 1];
+                b.left = std::min(b.left, a.left), b.top = std::min(b.top, a.top);
+                b.right = std::max(b.right, a.right), b.bottom = std::max(b.bottom, a.bottom);
+            }
+            boxes[k] = b;
+            m->valid = k + 1;
+        }
+    }
+    m->valid = steps;
+    const BandBox &b = boxes[count];
+    *out = RECT{b.left, b.top, b.right, b.bottom};
+    boxes.unlock();
+    GlobalLRUOldest(m->block);
+    return true;
+}
 
 // Grows the element array of MainED to hold count elements (allocates it
 // when there is none). Answers 0, with the array as it was, when memory runs out.
@@ -481,26 +630,59 @@ HRGN getElementRegion(HWND hwnd, cwElement *element, int includePath, int inPoin
     return canvasRegion(hwnd, inPoints);
 }
 
+void forgetTextBounds(HGLOBAL hChars) {
+    if (!hChars)
+        return;
+    for (BandMemo &m : bandMemos)
+        if (m.key == hChars) {
+            if (m.block)
+                GlobalFree(m.block);
+            m = BandMemo();
+        }
+}
+
 void getElementBoundingBox(HWND hwnd, cwElement *element) {
     if (!(element->flags & ELEMENT_BOUNDS_STALE))
         return;
     // The box of the band polygons' points, not of the filled polygons: the
     // same outline within a point, without filling thousands of rows.
-    BandBoxCapture capture;
-    HRGN region = getElementRegion(hwnd, element, 1, 1);
-    if (!region)
-        return;
     BoxBuilder box;
     RECT r;
-    int kind = GetRgnBox(region, &r);
-    DeleteObject(region);
-    if (kind != ERROR && kind != NULLREGION && !IsRectEmpty(&r)) {
-        box.add(r.left, r.top);
-        box.add(r.right, r.bottom);
-    }
-    if (capture.box(&r)) {
-        box.add(r.left, r.top);
-        box.add(r.right, r.bottom);
+    RECT text;
+    if (textBandBox(hwnd, element, &text)) {
+        // The path's band as getElementRegion makes it, the text's from the
+        // kept prefixes.
+        BandBoxCapture capture;
+        Fixed margin = isClosedPath(element->pathKind) ? 0 : wholeFixed(element->ascent) / 4;
+        Fixed length = 0;
+        {
+            BlockLock<cwNode> base(element->hBaseNodes);
+            if (base)
+                length = getBezierLength(base.get(), element->nodeCount);
+        }
+        if (HRGN band = getOutlineRegion(hwnd, element, -margin, length + margin, 1))
+            DeleteObject(band);
+        if (capture.box(&r)) {
+            box.add(r.left, r.top);
+            box.add(r.right, r.bottom);
+        }
+        box.add(text.left, text.top);
+        box.add(text.right, text.bottom);
+    } else {
+        BandBoxCapture capture;
+        HRGN region = getElementRegion(hwnd, element, 1, 1);
+        if (!region)
+            return;
+        int kind = GetRgnBox(region, &r);
+        DeleteObject(region);
+        if (kind != ERROR && kind != NULLREGION && !IsRectEmpty(&r)) {
+            box.add(r.left, r.top);
+            box.add(r.right, r.bottom);
+        }
+        if (capture.box(&r)) {
+            box.add(r.left, r.top);
+            box.add(r.right, r.bottom);
+        }
     }
     {
         BlockLock<cwNode> base(element->hBaseNodes), top(element->hTopNodes),

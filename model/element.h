@@ -152,3 +152,6 @@ HRGN getElementRegion(HWND hwnd, cwElement *element, int includePath, int inPoin
 // when boundsStale is set, and clears it. When no region can be made the
 // bounds stay stale.
 void getElementBoundingBox(HWND hwnd, cwElement *element);
+// Drops what getElementBoundingBox keeps to measure the text whose
+// characters block is hChars again quickly; called before that block is freed.
+void forgetTextBounds(HGLOBAL hChars);

@@ -35,22 +35,25 @@ class AdvanceMeter {
         record->faceAvailable = available_;
         if (!font_)
             return record->size;
-        int &w = widths_[record->code];
-        if (w == kUnknown) {
+        // Each code's advance in whole points, worked out once per run.
+        int &a = advances_[record->code];
+        if (a == kUnknown) {
             int got = 0;
-            w = GetCharWidth(hdc_, record->code, record->code, &got) ? got : kFailed;
+            const int w = GetCharWidth(hdc_, record->code, record->code, &got) ? got : kFailed;
+            a = w == kFailed || px_ == 0 ? record->size : roundFixed(fixdiv(w << 16, px_));
         }
-        if (w == kFailed || px_ == 0)
-            return record->size;
-        return roundFixed(fixdiv(w << 16, px_));
+        return a;
     }
 
   private:
     enum { kUnknown = INT32_MIN, kFailed = INT32_MIN + 1 };
 
     bool same(const cwChar *r) const {
+        // The whole name block equal is the common case and cheap; names that
+        // differ only past their end still make the same font.
         return entered_ && r->size == size_ && r->weight == weight_ && r->italic == italic_ &&
-               std::strncmp(r->faceName, face_, sizeof face_) == 0;
+               (std::memcmp(r->faceName, face_, sizeof face_) == 0 ||
+                std::strncmp(r->faceName, face_, sizeof face_) == 0);
     }
 
     void enter(cwChar *record) {
@@ -60,8 +63,8 @@ class AdvanceMeter {
         weight_ = record->weight;
         italic_ = record->italic;
         std::memcpy(face_, record->faceName, sizeof face_);
-        for (int &w : widths_)
-            w = kUnknown;
+        for (int &a : advances_)
+            a = kUnknown;
         available_ = glvFontAvailable(record->faceName, record->weight, record->italic) ? 1 : 0;
         record->faceAvailable = available_;
         glvForceCreate();
@@ -90,7 +93,7 @@ class AdvanceMeter {
     char face_[sizeof(cwChar::faceName)] = {};
     HFONT font_ = 0;
     HGDIOBJ old_ = 0;
-    int widths_[256];
+    int advances_[256];
 };
 
 // Kerns plus advances of the characters, each advance in Fixed points also

@@ -33,6 +33,16 @@ std::vector<POINT> placedPoints;
 
 int clamp16(int v) { return v > 32767 ? 32767 : v < -32767 ? -32767 : v; }
 
+// The view a glyph's ink box belongs to (cwChar::inkBox).
+struct InkView {
+    int scale = 0;
+    Fixed scrollX = 0, scrollY = 0;
+    bool matches(const cwChar *c) const {
+        return c->inkScale == scale && c->inkScroll[0] == scrollX && c->inkScroll[1] == scrollY &&
+               c->inkLen == c->startLen;
+    }
+};
+
 // What drawing the characters of one element needs, locked once for all of
 // them; the pen and brush of the last colour are kept for the next character.
 struct ElementDraw {
@@ -43,6 +53,7 @@ struct ElementDraw {
     int drawScale;
     int draft;
     int smooth;
+    InkView view;  // the zoom and scroll glyph ink boxes are known for
     COLORREF rgb = 0;
     HPEN pen = nullptr;
     HBRUSH brush = nullptr;
@@ -52,6 +63,8 @@ struct ElementDraw {
         if (base && top)
             setupWarpPaths(e, base.get(), top.get(), &paths);
         drawScale = getDrawScale(w);
+        view.scale = drawScale;
+        getScrollOffsets(w, &view.scrollX, &view.scrollY);
         MainEDLock ed(w);
         draft = ed && (ed->viewFlags & VIEW_DRAFT) ? 1 : 0;
         smooth = ed && !draft && !(ed->viewFlags2 & VIEW2_ROUGH_EDGES) ? 1 : 0;
@@ -142,6 +155,46 @@ void imagePlacedOutline(FPOINT ref, int thousandths) {
         }
 }
 
+// Records where the cache of c drawn at the reference pixel px lands (see
+// cwChar::inkBox): the box of its points at dpi, grown by two pixels and one
+// more on the far side, wider than both the coverage mask and the filled
+// polygon with its pen.
+void setInkBox(cwChar *c, POINT px, int dpiX, int dpiY, const InkView &view) {
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    {
+        BlockLock<int16_t> pts(c->hOutlinePoints);
+        if (!pts)
+            return;
+        for (int i = 0; i < c->outlinePointCount; ++i) {
+            const int x = pts[2 * (size_t)i], y = pts[2 * (size_t)i + 1];
+            minX = x < minX ? x : minX;
+            maxX = x > maxX ? x : maxX;
+            minY = y < minY ? y : minY;
+            maxY = y > maxY ? y : maxY;
+        }
+    }
+    if (minX > maxX)
+        return;
+    // Outline units are 1/1008 inch.
+    auto floorPx = [](int v, int dpi) { return (int)((v * (int64_t)dpi - (v < 0 ? 1007 : 0)) / 1008); };
+    c->inkBox[0] = (int16_t)clamp16(px.x + floorPx(minX, dpiX) - 2);
+    c->inkBox[1] = (int16_t)clamp16(px.y + floorPx(minY, dpiY) - 2);
+    c->inkBox[2] = (int16_t)clamp16(px.x + floorPx(maxX, dpiX) + 3);
+    c->inkBox[3] = (int16_t)clamp16(px.y + floorPx(maxY, dpiY) + 3);
+    c->inkLen = c->startLen;
+    c->inkScroll[0] = view.scrollX;
+    c->inkScroll[1] = view.scrollY;
+    c->inkScale = (int16_t)view.scale;
+}
+
+// A valid cache already drawn at this place and zoom whose box lies wholly
+// outside clip (logical pixels of the paint context): nothing of it can show.
+bool inkOutside(const cwChar *c, const InkView &view, const RECT &clip) {
+    return c->outlineState == OUTLINE_VALID && view.matches(c) &&
+           (c->inkBox[0] >= clip.right || c->inkBox[2] <= clip.left || c->inkBox[1] >= clip.bottom ||
+            c->inkBox[3] <= clip.top);
+}
+
 // Draws the valid cache of c at its reference point on the paint context,
 // one logical unit being one outline unit at this zoom.
 void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
@@ -155,6 +208,8 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     findPointAtLength(c->startLen, d.paths.base, d.paths.nodeCount, d.paths.pathKind, &ref);
     POINT px;
     convertGlobalToBuffer(d.hwnd, &ref, &px, 1);
+    if (!d.view.matches(c))
+        setInkBox(c, px, f.dpiX, f.dpiY, d.view);
     const Fixed sx = f.sx, sy = f.sy;
     const int ox = clamp16(roundFixed(fixmul(wholeFixed(px.x), sx)));
     const int oy = clamp16(roundFixed(fixmul(wholeFixed(px.y), sy)));
@@ -265,6 +320,7 @@ void drawOne(ElementDraw &d, GlyphInk &ink, cwChar *c, HDC hdc) {
         c->outlineState = OUTLINE_DISCARDED;
     }
     if (c->outlineState != OUTLINE_VALID) {
+        c->inkScale = INK_UNKNOWN;  // a new cache lands where it will
         if (c->outlineState == OUTLINE_STALE) {
             freeCharCache(c);
             c->outlineState = OUTLINE_NONE;
@@ -409,8 +465,14 @@ void drawText(HWND hwnd, cwElement *element, HDC hdc) {
     if (!chars || !d.ok())
         return;
     GlyphInk ink(d, hdc);
+    // Glyphs whose place on the screen is known and misses the clip box are
+    // passed over before anything else is done for them: a repaint of a few
+    // glyphs' area costs little more in a long text than in a short one.
+    const ElementDraw::Frame &f = d.frame(hdc);
+    const RECT clip = f.clipKind == ERROR ? RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX} : f.window;
     for (int i = 0; i < element->charCount; ++i)
-        drawOne(d, ink, &chars[i], hdc);
+        if (!inkOutside(&chars[i], d.view, clip))
+            drawOne(d, ink, &chars[i], hdc);
 }
 
 void imageChar(HWND hwnd, cwElement *element, int index, HDC hdc, POINT offset, int useColour,

@@ -24,7 +24,19 @@ struct cwChar {
     int16_t size;             // whole points
     int16_t color[4];         // cyan, magenta, yellow, black in percent
     Fixed kern;               // extra space before this character, points
+    // Where the drawing window shows the glyph, set when its cache is drawn:
+    // buffer pixels [left, right) x [top, bottom) for the cache drawn with
+    // its origin at inkLen, at zoom step inkScale, the view scrolled to
+    // inkScroll (page x and y). Known only while the cache is valid and
+    // startLen, the zoom and the scroll are still those; INK_UNKNOWN in
+    // inkScale otherwise. Never saved.
+    int16_t inkBox[4];
+    Fixed inkLen;
+    Fixed inkScroll[2];
+    int16_t inkScale;
 };
+
+enum { INK_UNKNOWN = -32768 };
 
 enum { OUTLINE_NONE = 0, OUTLINE_VALID = 1, OUTLINE_DISCARDED = 2, OUTLINE_STALE = 3 };
 

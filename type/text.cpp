@@ -11,6 +11,7 @@
 #include "core/misc.h"
 #include "model/document.h"
 #include "model/outline.h"
+#include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "type/attrs.h"
@@ -81,33 +82,167 @@ void relayoutText(HWND hwnd, cwElement *e) {
 
 namespace {
 
+// Adds to *area (buffer pixels) where the screen shows character c, and
+// answers true; false when that is not known (a cache not drawn yet, or
+// drawn elsewhere, at another zoom or scroll). A space shows nothing.
+bool addInkBox(const cwChar &c, int drawScale, Fixed scrollX, Fixed scrollY, RECT *area) {
+    if (c.code == ' ')
+        return true;
+    if (c.outlineState != OUTLINE_VALID || c.inkScale != drawScale || c.inkLen != c.startLen ||
+        c.inkScroll[0] != scrollX || c.inkScroll[1] != scrollY)
+        return false;
+    RECT r = {c.inkBox[0], c.inkBox[1], c.inkBox[2], c.inkBox[3]};
+    UnionRect(area, area, &r);
+    return true;
+}
+
+// The element's area on the screen before an edit: its bounds as
+// eraseElement invalidates them, in window client pixels.
+RECT elementArea(HWND hwnd, cwElement *e) {
+    getElementBoundingBox(hwnd, e);
+    FPOINT corners[2] = {{wholeFixed(e->bounds[0]), wholeFixed(e->bounds[1])},
+                         {wholeFixed(e->bounds[2]), wholeFixed(e->bounds[3])}};
+    POINT px[2], origin;
+    convertGlobalToBuffer(hwnd, corners, px, 2);
+    getDrawOrigin(hwnd, &origin);
+    RECT r = {px[0].x, px[0].y, px[1].x, px[1].y};
+    InflateRect(&r, 4, 4);
+    OffsetRect(&r, -origin.x, -origin.y);
+    return r;
+}
+
+// Where moved glyphs were and where they go, as a few boxes: the boxes of a
+// run of neighbours are joined and invalidated together, so that a long
+// text costs the region a few hundred rectangles rather than thousands.
+class MovedArea {
+  public:
+    MovedArea(HWND hwnd, cwElement *e) : hwnd_(hwnd), sides_(e) {
+        getDrawOrigin(hwnd, &origin_);
+        scale_ = getDrawScale(hwnd);
+        getScrollOffsets(hwnd, &scrollX_, &scrollY_);
+        // Bent glyphs reach past their band cell: the element bounds allow a
+        // sixth of the ascent; a glyph's overhang past its advance stays
+        // within its em. Both, and the bounds' 2 points and 4 pixels.
+        margin_ = e->ascent / 6 + 2;
+    }
+    ~MovedArea() { flush(); }
+    MovedArea(const MovedArea &) = delete;
+    MovedArea &operator=(const MovedArea &) = delete;
+    // Glyph c moved from oldStart; false when where it was is not known or
+    // where it goes cannot be measured.
+    bool add(const cwChar &c, Fixed oldStart) {
+        if (c.code == ' ')
+            return true;
+        if (c.inkLen != oldStart || c.inkScale != scale_ || c.inkScroll[0] != scrollX_ ||
+            c.inkScroll[1] != scrollY_)
+            return false;
+        RECT was = {c.inkBox[0], c.inkBox[1], c.inkBox[2], c.inkBox[3]};
+        UnionRect(&old_, &old_, &was);
+        FPOINT band[4];
+        if (!sides_.at(c.startLen, &band[0], &band[1]) || !sides_.at(c.endLen, &band[2], &band[3]))
+            return false;
+        POINT px[4];
+        convertGlobalToBuffer(hwnd_, band, px, 4);
+        FPOINT reach = {wholeFixed(margin_ + c.size), 0};
+        POINT grow;
+        convertPointsToPixels(hwnd_, &reach, &grow, 1);
+        RECT goes = {px[0].x, px[0].y, px[0].x, px[0].y};
+        for (const POINT &p : px) {
+            goes.left = std::min(goes.left, p.x), goes.right = std::max(goes.right, p.x);
+            goes.top = std::min(goes.top, p.y), goes.bottom = std::max(goes.bottom, p.y);
+        }
+        InflateRect(&goes, grow.x + 4, grow.x + 4);
+        UnionRect(&new_, &new_, &goes);
+        if (++run_ == kRun)
+            flush();
+        return true;
+    }
+
+  private:
+    enum { kRun = 16 };
+    void flush() {
+        for (RECT *r : {&old_, &new_})
+            if (!IsRectEmpty(r)) {
+                OffsetRect(r, -origin_.x, -origin_.y);
+                InvalidateRect(hwnd_, r, FALSE);
+                SetRectEmpty(r);
+            }
+        run_ = 0;
+    }
+    HWND hwnd_;
+    BandSides sides_;
+    POINT origin_ = {0, 0};
+    int scale_ = 0;
+    Fixed scrollX_ = 0, scrollY_ = 0;
+    int margin_ = 0;
+    int run_ = 0;
+    RECT old_ = {0, 0, 0, 0}, new_ = {0, 0, 0, 0};
+};
+
+enum { kMostMovedBoxes = 1500 };
+
 // After characters were taken out: every character keeps its attributes, so
 // only those the layout moved need new outlines; the others keep their caches.
-void relayoutMovedText(HWND hwnd, cwElement *e) {
+// Invalidated are where the removed glyphs were (gone, buffer pixels, when
+// known) and where the moved ones were and go; when any of that is not
+// known, the element's old area (before) and its new one.
+void relayoutMovedText(HWND hwnd, cwElement *e, const RECT &before, bool known, const RECT &gone) {
     e->flags |= ELEMENT_BOUNDS_STALE;
-    if (!e->hChars || e->charCount <= 0) {
+    auto eraseBoth = [&] {
+        InvalidateRect(hwnd, &before, FALSE);
         eraseElement(hwnd, e);
+    };
+    if (!e->hChars || e->charCount <= 0) {
+        eraseBoth();
         return;
     }
-    std::vector<std::pair<Fixed, Fixed>> before((size_t)e->charCount);
+    std::vector<std::pair<Fixed, Fixed>> lengths((size_t)e->charCount);
     {
         BlockLock<cwChar> chars(e->hChars);
         if (!chars) {
+            InvalidateRect(hwnd, &before, FALSE);
             relayoutText(hwnd, e);
             return;
         }
         for (int i = 0; i < e->charCount; ++i)
-            before[(size_t)i] = {chars[i].startLen, chars[i].endLen};
+            lengths[(size_t)i] = {chars[i].startLen, chars[i].endLen};
     }
     setupTextLocation(hwnd, e);
     {
         BlockLock<cwChar> chars(e->hChars);
-        if (chars)
-            for (int i = 0; i < e->charCount; ++i)
-                if (chars[i].startLen != before[(size_t)i].first || chars[i].endLen != before[(size_t)i].second)
-                    reshapeChar(hwnd, &chars[i]);
+        int moves = 0;
+        for (int i = 0; chars && i < e->charCount; ++i)
+            moves += chars[i].startLen != lengths[(size_t)i].first || chars[i].endLen != lengths[(size_t)i].second;
+        // Past some fifteen hundred moved glyphs their boxes cost the region more
+        // than repainting the whole element does.
+        if (moves > kMostMovedBoxes)
+            known = false;
     }
-    eraseElement(hwnd, e);
+    {
+        MovedArea moved(hwnd, e);
+        BlockLock<cwChar> chars(e->hChars);
+        if (!chars)
+            known = false;
+        for (int i = 0; chars && i < e->charCount; ++i)
+            if (chars[i].startLen != lengths[(size_t)i].first || chars[i].endLen != lengths[(size_t)i].second) {
+                if (known && chars[i].outlineState == OUTLINE_VALID)
+                    known = moved.add(chars[i], lengths[(size_t)i].first);
+                else if (chars[i].code != ' ')
+                    known = false;
+                reshapeChar(hwnd, &chars[i]);
+            }
+    }
+    if (!known) {
+        eraseBoth();
+        return;
+    }
+    if (IsRectEmpty(&gone))
+        return;
+    POINT origin;
+    getDrawOrigin(hwnd, &origin);
+    RECT r = gone;
+    OffsetRect(&r, -origin.x, -origin.y);
+    InvalidateRect(hwnd, &r, FALSE);
 }
 
 }  // namespace
@@ -203,13 +338,27 @@ int deleteSelectedCharacters(HWND hwnd, cwElement *element, int key, int flag) {
             return 0;
         }
     }
-    eraseElement(hwnd, element);
+    // Where the glyphs going away are on the screen, when known: if the
+    // rest stays in place that is all the screen needs repainted.
+    const RECT before = elementArea(hwnd, element);
+    RECT gone = {0, 0, 0, 0};
+    bool known = true;
+    {
+        BlockLock<cwChar> chars(element->hChars);
+        const int scale = getDrawScale(hwnd);
+        Fixed sx = 0, sy = 0;
+        getScrollOffsets(hwnd, &sx, &sy);
+        known = chars.get() != nullptr;
+        for (int k = lo; known && k < hi; ++k)
+            known = addInkBox(chars[k], scale, sx, sy, &gone);
+    }
     for (int k = lo; k < hi; ++k) {
         deleteChar(hwnd, element, lo, 1);
         --element->charCount;
     }
     element->selStart = element->selEnd = (int16_t)lo;
     if (element->charCount <= 0) {
+        forgetTextBounds(element->hChars);
         floatfree(element->hChars);
         element->hChars = 0;
         element->charCount = 0;
@@ -220,7 +369,7 @@ int deleteSelectedCharacters(HWND hwnd, cwElement *element, int key, int flag) {
         if (h)
             element->hChars = h;
     }
-    relayoutMovedText(hwnd, element);
+    relayoutMovedText(hwnd, element, before, known, gone);
     return 1;
 }
 
@@ -230,6 +379,7 @@ void deleteText(HWND hwnd, cwElement *element) {
     if (element->hChars) {
         for (int i = 0; i < element->charCount; ++i)
             deleteChar(hwnd, element, i, 0);
+        forgetTextBounds(element->hChars);
         floatfree(element->hChars);
     }
     element->hChars = 0;

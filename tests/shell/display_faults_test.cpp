@@ -194,3 +194,70 @@ TEST_F(DisplayFaults, UndoAfterAZoomBendsTheGlyphsForTheNewMagnification) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- deleting at the end: only the removed glyph's area is repainted ----
+
+// Where a glyph shows belongs to the view it was drawn in: after a scroll or
+// a zoom the places kept from before say nothing, and the whole element is
+// repainted again.
+TEST_F(DisplayFaults, BackspaceAndDeleteAtTheEndRepaintExactlyAfterScrollAndZoom) {
+    lineWithText(POINT{120, 300}, POINT{700, 340}, "Waves of quick glyphs");
+    struct Step {
+        const char *name;
+        UINT msg;
+        int code;
+    };
+    const Step steps[] = {
+        {"before any scroll", 0, 0},
+        {"after scrolling down", WM_VSCROLL, SB_LINEDOWN},
+        {"after scrolling right", WM_HSCROLL, SB_LINEDOWN},
+        {"after zooming in", WM_COMMAND, displaytest::CMD_ACTUAL},
+    };
+    for (const Step &s : steps) {
+        if (s.msg == WM_COMMAND)
+            seq_->command(displaytest::CMD_FIT);
+        else if (s.msg)
+            PostMessage(main_, s.msg, s.code, 0);
+        cwHookPump();
+        seq_->key(VK_END);
+        seq_->key(VK_BACK);
+        EXPECT_EQ(0, seq_->differingPixels()) << "Backspace " << s.name;
+        seq_->key(VK_LEFT);
+        seq_->key(VK_DELETE);
+        EXPECT_EQ(0, seq_->differingPixels()) << "Delete " << s.name;
+        type("zW");
+        EXPECT_EQ(0, seq_->differingPixels()) << "typing " << s.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- deleting where the glyphs after it move ----
+
+// The glyphs that move are repainted where they were and where they go, the
+// rest of the element is left alone: left-aligned text after a Backspace in
+// the middle, centred text (every glyph moves) after one at the end.
+TEST_F(DisplayFaults, DeletingWhereGlyphsMoveRepaintsExactly) {
+    enum { CMD_CENTRE = 25602 };
+    lineWithText(POINT{100, 250}, POINT{650, 330}, "Moving glyphs along");
+    for (int k = 0; k < 6; ++k)
+        seq_->key(VK_LEFT);
+    seq_->key(VK_BACK);
+    EXPECT_EQ(0, seq_->differingPixels()) << "Backspace in the middle";
+    seq_->key(VK_DELETE);
+    EXPECT_EQ(0, seq_->differingPixels()) << "Delete in the middle";
+    seq_->command(CMD_CENTRE);
+    EXPECT_EQ(0, seq_->differingPixels()) << "centring";
+    seq_->key(VK_END);
+    seq_->key(VK_BACK);
+    EXPECT_EQ(0, seq_->differingPixels()) << "Backspace in centred text";
+    seq_->key(VK_HOME);
+    seq_->key(VK_DELETE);
+    EXPECT_EQ(0, seq_->differingPixels()) << "Delete in centred text";
+}
+
+}  // namespace

@@ -336,3 +336,57 @@ TEST_F(Text, KernRanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bounds measure the text band again only from the first caret position
+// whose length changed; after every kind of change they must be what a
+// measurement from nothing gives.
+TEST_F(Text, BoundsKeptFromEditToEditEqualBoundsMeasuredAfresh) {
+    cwElement *e = element({{60, 200}, {160, 150}, {260, 230}, {360, 170}}, PATH_OPEN);
+    setText(e, "Bounds of a bent text", 24);
+    setupTextLocation(draw_, e);
+    auto expectFresh = [&](const char *after) {
+        e->flags |= ELEMENT_BOUNDS_STALE;
+        getElementBoundingBox(draw_, e);
+        int16_t kept[4];
+        memcpy(kept, e->bounds, sizeof kept);
+        forgetTextBounds(e->hChars);
+        e->flags |= ELEMENT_BOUNDS_STALE;
+        getElementBoundingBox(draw_, e);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(e->bounds[k], kept[k]) << "side " << k << " after " << after;
+    };
+    auto caret = [&](int at) { e->selStart = e->selEnd = (int16_t)at; };
+    expectFresh("the first layout");
+    caret(e->charCount);
+    type(e, "WW");
+    expectFresh("typing at the end");
+    caret(e->charCount);
+    deleteSelectedCharacters(draw_, e, VK_BACK, 0);
+    expectFresh("Backspace at the end");
+    caret(3);
+    deleteSelectedCharacters(draw_, e, VK_DELETE, 0);
+    expectFresh("Delete in the middle");
+    {
+        BlockLock<cwChar> c(e->hChars);
+        c[e->charCount - 1].kern += fx(40);  // the last position alone moves
+    }
+    setupTextLocation(draw_, e);
+    expectFresh("a kern on the last character");
+    {
+        BlockLock<cwNode> base(e->hBaseNodes);
+        base[3].pt.y += fx(60);
+    }
+    reshapeElement(draw_, e);
+    setupTextLocation(draw_, e);
+    expectFresh("a node moved");
+    resizeElement(draw_, e, 60, 15);
+    expectFresh("a new type size");
+    e->justification = JUST_CENTER;
+    setupTextLocation(draw_, e);
+    expectFresh("centring");
+    forgetTextBounds(e->hChars);
+}
+
+}  // namespace
