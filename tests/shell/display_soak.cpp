@@ -61,7 +61,15 @@ int main(int argc, char **argv) {
         printf("  action %d (%s): %ld pixels, %s%s%s\n", d.action,
                run.actions()[(size_t)d.action].c_str(), d.pixels, d.kind,
                d.path.empty() ? "" : " ", d.path.c_str());
+    fflush(stdout);
     stopCaretBlink(draw);
+    // The document the actions made is not kept: closing then asks nothing
+    // (the close question would wait for an answer in the file dialog).
+    {
+        MainEDLock ed(main);
+        if (ed)
+            ed->docFlags &= (BYTE)~DOC_CHANGED;
+    }
     SendMessage(main, WM_CLOSE, 0, 0);
     cwHookPump();
     cwPlatformShutdown();
