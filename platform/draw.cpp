@@ -91,44 +91,19 @@ QRect boundsOf(const std::vector<POINT> &pts, int grow) {
     return QRect(QPoint((int)l, (int)t), QPoint((int)r, (int)b));
 }
 
-// One-pixel line from a to b without b. pattern (may be 0): on/off run lengths in
-// pixels, pos the running place in it, continued from segment to segment.
-// ink(x, y) and gap(x, y) take the pixels; box limits what is worth walking.
-template <typename Ink, typename Gap>
-void linePixels(const QRect &box, POINT a, POINT b, const int *pattern, int plen, int &pos, Ink ink,
-                Gap gap) {
-    int64_t dx = std::llabs((int64_t)b.x - a.x), dy = std::llabs((int64_t)b.y - a.y);
-    int sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
-    // a segment wholly outside the box adds nothing; keep the pattern place right
-    QRect seg(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
-    int64_t steps = std::max(dx, dy);
-    int total = 0;
-    if (pattern)
-        for (int i = 0; i < plen; i++)
-            total += pattern[i];
-    if (!seg.intersects(box)) {
-        if (pattern)
-            pos = (int)((pos + steps) % total);
-        return;
+// The Bresenham walk from a towards b, one pixel a step; both one-pixel line
+// routines step through it, so that they draw the same pixels.
+struct LineWalk {
+    int64_t x, y, dx, dy, err, steps;
+    int sx, sy;
+    bool xMajor;
+    LineWalk(POINT a, POINT b)
+        : x(a.x), y(a.y), dx(std::llabs((int64_t)b.x - a.x)), dy(std::llabs((int64_t)b.y - a.y)),
+          err(0), steps(std::max(dx, dy)), sx(b.x >= a.x ? 1 : -1), sy(b.y >= a.y ? 1 : -1),
+          xMajor(dx >= dy) {
+        err = xMajor ? 2 * dy - dx : 2 * dx - dy;
     }
-    int64_t x = a.x, y = a.y;
-    bool xMajor = dx >= dy;
-    int64_t err = xMajor ? 2 * dy - dx : 2 * dx - dy;
-    for (int64_t i = 0; i < steps; i++) {
-        bool on = true;
-        if (pattern) {
-            int p = pos, k = 0;
-            while (p >= pattern[k]) {
-                p -= pattern[k];
-                k = (k + 1) % plen;
-            }
-            on = (k % 2) == 0;
-            pos = (pos + 1) % total;
-        }
-        if (on)
-            ink((int)x, (int)y);
-        else
-            gap((int)x, (int)y);
+    void step() {
         if (xMajor) {
             if (err > 0) {
                 y += sy;
@@ -144,6 +119,44 @@ void linePixels(const QRect &box, POINT a, POINT b, const int *pattern, int plen
             err += 2 * dx;
             y += sy;
         }
+    }
+};
+
+// One-pixel line from a to b without b. pattern (may be 0): on/off run lengths in
+// pixels, pos the running place in it, continued from segment to segment.
+// ink(x, y) and gap(x, y) take the pixels; box limits what is worth walking.
+template <typename Ink, typename Gap>
+void linePixels(const QRect &box, POINT a, POINT b, const int *pattern, int plen, int &pos, Ink ink,
+                Gap gap) {
+    LineWalk w(a, b);
+    // a segment wholly outside the box adds nothing; keep the pattern place right
+    QRect seg(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
+    const int64_t steps = w.steps;
+    int total = 0;
+    if (pattern)
+        for (int i = 0; i < plen; i++)
+            total += pattern[i];
+    if (!seg.intersects(box)) {
+        if (pattern)
+            pos = (int)((pos + steps) % total);
+        return;
+    }
+    for (int64_t i = 0; i < steps; i++) {
+        bool on = true;
+        if (pattern) {
+            int p = pos, k = 0;
+            while (p >= pattern[k]) {
+                p -= pattern[k];
+                k = (k + 1) % plen;
+            }
+            on = (k % 2) == 0;
+            pos = (pos + 1) % total;
+        }
+        if (on)
+            ink((int)w.x, (int)w.y);
+        else
+            gap((int)w.x, (int)w.y);
+        w.step();
     }
 }
 
@@ -237,42 +250,25 @@ bool segmentsThinDirect(CWDC *d, const PenInfo &pen, const POINT *pairs, size_t 
         l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
     };
     for (size_t i = 0; i + 1 < count; i += 2) {
-        // The same Bresenham walk as linePixels, from a up to b without b.
+        // The walk of linePixels, from a up to b without b.
         const POINT a = pairs[i], e = pairs[i + 1];
-        int64_t dx = std::llabs((int64_t)e.x - a.x), dy = std::llabs((int64_t)e.y - a.y);
         if (std::max<int64_t>(a.x, e.x) < bl || std::min<int64_t>(a.x, e.x) > br ||
             std::max<int64_t>(a.y, e.y) < bt || std::min<int64_t>(a.y, e.y) > bb)
             continue;
-        const int sx = e.x >= a.x ? 1 : -1, sy = e.y >= a.y ? 1 : -1;
-        const int64_t steps = std::max(dx, dy);
-        const bool xMajor = dx >= dy;
-        int64_t x = a.x, y = a.y, err = xMajor ? 2 * dy - dx : 2 * dx - dy;
+        LineWalk w(a, e);
         // The walk is monotone on both axes and the box convex: the pixels it
         // draws run from the first to the last, which bound them.
         int64_t fx = 0, fy = 0, lx = 0, ly = 0;
         bool any = false;
-        for (int64_t k = 0; k < steps; k++) {
+        for (int64_t k = 0; k < w.steps; k++) {
+            const int64_t x = w.x, y = w.y;
             if (x >= bl && x <= br && y >= bt && y <= bb) {
                 op.apply(reinterpret_cast<uint32_t *>(base + stride * y) + x);
                 if (!any)
                     fx = x, fy = y, any = true;
                 lx = x, ly = y;
             }
-            if (xMajor) {
-                if (err > 0) {
-                    y += sy;
-                    err -= 2 * dx;
-                }
-                err += 2 * dy;
-                x += sx;
-            } else {
-                if (err > 0) {
-                    x += sx;
-                    err -= 2 * dy;
-                }
-                err += 2 * dx;
-                y += sy;
-            }
+            w.step();
         }
         if (any) {
             touch(fx, fy);
