@@ -745,6 +745,15 @@ void blendRun(uint32_t *out, const BYTE *m, int from, int to, uint32_t rgb) {
     }
 }
 
+// Asks for every cache line from first to last (inclusive) ahead of its use.
+inline void prefetchLines(const uint32_t *first, const uint32_t *last) {
+    const uintptr_t line = 64;
+    uintptr_t p = reinterpret_cast<uintptr_t>(first) & ~(line - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(last);
+    for (; p <= end; p += line)
+        __builtin_prefetch(reinterpret_cast<const void *>(p), 1);
+}
+
 }  // namespace
 
 BOOL cwBlendCoverage(HDC dc, int x, int y, int width, int height, const BYTE *mask, COLORREF colour) {
@@ -769,13 +778,7 @@ BOOL cwBlendCoverage(HDC dc, int x, int y, int width, int height, const BYTE *ma
     // every line of a row is asked for a few rows before it is blended, so
     // that the fetches overlap instead of waiting one by one.
     enum { kAhead = 8 };
-    auto prefetchRow = [&](int py) {
-        const uintptr_t line = 64;
-        uintptr_t p = reinterpret_cast<uintptr_t>(rows[py] + area.left()) & ~(line - 1);
-        const uintptr_t end = reinterpret_cast<uintptr_t>(rows[py] + area.right());
-        for (; p <= end; p += line)
-            __builtin_prefetch(reinterpret_cast<const void *>(p), 1);
-    };
+    auto prefetchRow = [&](int py) { prefetchLines(rows[py] + area.left(), rows[py] + area.right()); };
     for (int py = area.top(); py <= area.bottom() && py < area.top() + kAhead; ++py)
         prefetchRow(py);
     for (int py = area.top(); py <= area.bottom(); ++py) {
@@ -829,13 +832,7 @@ BOOL cwBlendCoverageRuns(HDC dc, int x, int y, int width, int height, const BYTE
     const Rows rows(img);
     // As in cwBlendCoverage: every line of a row is asked for a few rows ahead.
     enum { kAhead = 8 };
-    auto prefetchRow = [&](int py) {
-        const uintptr_t line = 64;
-        uintptr_t p = reinterpret_cast<uintptr_t>(rows[py] + area.left()) & ~(line - 1);
-        const uintptr_t end = reinterpret_cast<uintptr_t>(rows[py] + area.right());
-        for (; p <= end; p += line)
-            __builtin_prefetch(reinterpret_cast<const void *>(p), 1);
-    };
+    auto prefetchRow = [&](int py) { prefetchLines(rows[py] + area.left(), rows[py] + area.right()); };
     for (int py = area.top(); py <= area.bottom() && py < area.top() + kAhead; ++py)
         prefetchRow(py);
     const int left = area.left() - at.x, right = area.right() + 1 - at.x;  // mask columns in the area
