@@ -18,6 +18,7 @@
 
 #include "tests/io/ink.h"
 #include "tests/model/model_fixture.h"
+#include "tests/support/run_command.h"
 #include "type/glvbind.h"
 #include "type/text.h"
 #include "type/warp.h"
@@ -28,19 +29,7 @@ using namespace modeltest;
 
 // Runs a shell command; answers its status and collects its output.
 inline int run(const std::string &command, std::string *output = nullptr) {
-    std::string cmd = command + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return -1;
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int status = pclose(p);
-    if (output)
-        *output = out;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::runCommand(command, output);
 }
 
 inline std::string readFile(const std::string &path) {

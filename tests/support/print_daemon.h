@@ -16,23 +16,13 @@
 #include <unistd.h>
 
 #include "platform/printer.h"
+#include "tests/support/run_command.h"
 
 namespace printtest {
 
 // Runs a shell command; answers its status and collects its output.
 inline int sh(const std::string &command, std::string *output = nullptr) {
-    FILE *p = popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return -1;
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int status = pclose(p);
-    if (output)
-        *output = out;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::runCommand(command, output);
 }
 
 inline bool present(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
