@@ -351,7 +351,7 @@ void imageElement(HWND hwnd, cwElement *element, HDC hdc, POINT offset, int useC
         imageText(hwnd, element, hdc, offset, useColour, outlineOnly);
 }
 
-void eraseElement(HWND hwnd, cwElement *element) {
+RECT elementScreenArea(HWND hwnd, cwElement *element) {
     // A stale box may be zero (a new element) or describe an older shape.
     getElementBoundingBox(hwnd, element);
     FPOINT corners[2] = {{wholeFixed(element->bounds[0]), wholeFixed(element->bounds[1])},
@@ -362,6 +362,11 @@ void eraseElement(HWND hwnd, cwElement *element) {
     RECT r = {px[0].x, px[0].y, px[1].x, px[1].y};
     InflateRect(&r, 4, 4);
     OffsetRect(&r, -origin.x, -origin.y);
+    return r;
+}
+
+void eraseElement(HWND hwnd, cwElement *element) {
+    RECT r = elementScreenArea(hwnd, element);
     InvalidateRect(hwnd, &r, FALSE);
 }
 

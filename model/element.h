@@ -90,8 +90,10 @@ void drawElement(HWND hwnd, cwElement *element, HDC hdc);
 void imageElement(HWND hwnd, cwElement *element, HDC hdc, POINT offset, int useColour,
                   int outlineOnly, int all);
 
-// Invalidates (without erasing) the element's bounds, refreshed first when
-// stale, in window pixels grown by 4 pixels on every side.
+// The element's bounds, refreshed first when stale, in window client pixels
+// grown by 4 pixels on every side.
+RECT elementScreenArea(HWND hwnd, cwElement *element);
+// Invalidates (without erasing) that area.
 void eraseElement(HWND hwnd, cwElement *element);
 
 // Moves all three paths by (dx, dy) window pixels (converted to points at

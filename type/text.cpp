@@ -96,20 +96,6 @@ bool addInkBox(const cwChar &c, int drawScale, Fixed scrollX, Fixed scrollY, REC
     return true;
 }
 
-// The element's area on the screen before an edit: its bounds as
-// eraseElement invalidates them, in window client pixels.
-RECT elementArea(HWND hwnd, cwElement *e) {
-    getElementBoundingBox(hwnd, e);
-    FPOINT corners[2] = {{wholeFixed(e->bounds[0]), wholeFixed(e->bounds[1])},
-                         {wholeFixed(e->bounds[2]), wholeFixed(e->bounds[3])}};
-    POINT px[2], origin;
-    convertGlobalToBuffer(hwnd, corners, px, 2);
-    getDrawOrigin(hwnd, &origin);
-    RECT r = {px[0].x, px[0].y, px[1].x, px[1].y};
-    InflateRect(&r, 4, 4);
-    OffsetRect(&r, -origin.x, -origin.y);
-    return r;
-}
 
 // Where moved glyphs were and where they go, as a few boxes: the boxes of a
 // run of neighbours are joined and invalidated together, so that a long
@@ -340,7 +326,7 @@ int deleteSelectedCharacters(HWND hwnd, cwElement *element, int key, int flag) {
     }
     // Where the glyphs going away are on the screen, when known: if the
     // rest stays in place that is all the screen needs repainted.
-    const RECT before = elementArea(hwnd, element);
+    const RECT before = elementScreenArea(hwnd, element);
     RECT gone = {0, 0, 0, 0};
     bool known = true;
     {
