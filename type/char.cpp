@@ -21,7 +21,7 @@ namespace {
 // asked once. The figures are those of charAdvance, character by character.
 class AdvanceMeter {
   public:
-    AdvanceMeter(HWND hwnd, HDC hdc) : hwnd_(hwnd), hdc_(hdc) {
+    explicit AdvanceMeter(HDC hdc) : hdc_(hdc) {
         px_ = fixdiv(GetDeviceCaps(hdc, LOGPIXELSX) << 16, 72 << 16);
         py_ = fixdiv(GetDeviceCaps(hdc, LOGPIXELSY) << 16, 72 << 16);
     }
@@ -84,7 +84,6 @@ class AdvanceMeter {
         old_ = 0;
     }
 
-    HWND hwnd_;
     HDC hdc_;
     Fixed px_ = 0, py_ = 0;
     bool entered_ = false;
@@ -102,7 +101,7 @@ Fixed measureText(HWND hwnd, HDC hdc, cwChar *chars, int count, std::vector<Fixe
     int64_t total = 0;
     if (advances)
         advances->resize((size_t)count);
-    AdvanceMeter meter(hwnd, hdc);
+    AdvanceMeter meter(hdc);
     for (int i = 0; i < count; ++i) {
         Fixed advance = (Fixed)meter.advance(&chars[i]) << 16;
         if (advances)

@@ -22,8 +22,13 @@ start_x 1280x1024
 # Another program's picture, under where the main window will be: white with
 # a black bar at screen (650..950, 600..750), below the text the run types.
 $magick -size 1280x1024 xc:white -fill black -draw "rectangle 650,600 950,750" "$tmp/behind.png"
-display -geometry +0+0 -borderwidth 0 "$tmp/behind.png" &
-for _ in $(seq 50); do xdotool search --name 'behind.png' >/dev/null 2>&1 && break; sleep 0.1; done
+shown=
+for _ in 1 2 3; do
+  display -geometry +0+0 -borderwidth 0 "$tmp/behind.png" &
+  wait_window 'behind.png' 5 >/dev/null && { shown=1; break; }
+  kill $! 2>/dev/null
+done
+[ -n "$shown" ] || fail "the picture behind the window did not show"
 sleep 0.5
 
 start_program
