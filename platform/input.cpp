@@ -139,6 +139,7 @@ void noteButtons(CWKeyState &k, int buttons) {
 // the receiver still gets it. An event that climbs to the parents or passes
 // through the toolkit's window first is seen more than once, which changes
 // nothing: only the down bit of the key is set, the toggle is cwKeyInput's.
+// When the program loses the focus, every key counts as up.
 class CWKeyWatch : public QObject {
 public:
     using QObject::QObject;
@@ -165,6 +166,12 @@ public:
             noteButtons(k, (int)mouse->buttons());
             break;
         }
+        case QEvent::ApplicationDeactivate:
+            // Keys let go while another program has the focus are never
+            // seen released here: none counts as held once we lose it.
+            for (uint8_t &key : k.keys)
+                key &= 0x01;
+            break;
         default:
             break;
         }

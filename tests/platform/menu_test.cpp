@@ -362,4 +362,17 @@ TEST_F(MenuTest, TheCommandSeesTheKeysHeldWhenTheItemWasChosen) {
     recorderReaction() = nullptr;
 }
 
+// Ctrl held when another program takes the focus and let go there: the
+// release never reaches us, and Ctrl must not stay held for the next command.
+TEST_F(MenuTest, KeysHeldWhenTheProgramLosesTheFocusCountAsUp) {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(QCoreApplication::instance(), &down);
+    ASSERT_LT(GetAsyncKeyState(VK_CONTROL), 0);
+    const int capsBefore = GetKeyState(VK_CAPITAL) & 1;
+    QEvent away(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(QCoreApplication::instance(), &away);
+    EXPECT_GE(GetAsyncKeyState(VK_CONTROL), 0);
+    EXPECT_EQ(capsBefore, GetKeyState(VK_CAPITAL) & 1) << "a toggle is not a held key";
+}
+
 }  // namespace
