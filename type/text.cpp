@@ -55,6 +55,59 @@ HWND clipboardOwner(HWND hwnd) {
     return ed ? ed->hwndMain : mainWindowOf(hwnd);
 }
 
+bool addInkBox(const cwChar &c, int drawScale, Fixed scrollX, Fixed scrollY, RECT *area);
+
+// The glyph at index was drawn straight onto the window, over everything.
+// Where an element in front of its own meets it, that part is repainted so
+// the front element lies on top again, as a full repaint leaves it; when
+// where the glyph landed is not known, its element's whole area is.
+void repaintWhereCovered(HWND hwnd, cwElement *element, int index) {
+    HGLOBAL hElements = 0;
+    int count = 0;
+    {
+        MainEDLock ed(hwnd);
+        if (!ed)
+            return;
+        hElements = ed->hElements;
+        count = ed->elementCount;
+    }
+    BlockLock<cwElement> elements(hElements);
+    if (!elements)
+        return;
+    int at = -1;
+    for (int i = 0; i < count; ++i)
+        if (&elements[i] == element)
+            at = i;
+    if (at < 0 || at == count - 1)
+        return;
+    RECT ink = {0, 0, 0, 0};
+    bool known = false;
+    {
+        BlockLock<cwChar> chars(element->hChars);
+        if (chars && index < element->charCount) {
+            Fixed sx = 0, sy = 0;
+            getScrollOffsets(hwnd, &sx, &sy);
+            known = addInkBox(chars[index], getDrawScale(hwnd), sx, sy, &ink);
+        }
+    }
+    if (!known) {
+        eraseElement(hwnd, element);
+        return;
+    }
+    if (IsRectEmpty(&ink))
+        return;
+    POINT origin;
+    getDrawOrigin(hwnd, &origin);
+    OffsetRect(&ink, -origin.x, -origin.y);
+    for (int i = at + 1; i < count; ++i) {
+        RECT front = elementScreenArea(hwnd, &elements[i]), meet;
+        if (IntersectRect(&meet, &front, &ink)) {
+            InvalidateRect(hwnd, &ink, FALSE);
+            return;
+        }
+    }
+}
+
 // Draws the character just placed at index without a repaint. Selection
 // outlines run through the glyph's box: they come off first and go back
 // afterwards, so that both stay exact under inversion. The whole outlines,
@@ -69,6 +122,7 @@ void drawTypedChar(HWND hwnd, cwElement *element, int index, Fixed, Fixed) {
         releaseClippedWindowDC(hwnd, hdc, saved);
     }
     showAllOutlines(hwnd);
+    repaintWhereCovered(hwnd, element, index);
 }
 
 }  // namespace

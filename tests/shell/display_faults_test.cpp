@@ -154,6 +154,27 @@ TEST_F(DisplayFaults, TypingAroundASmallOvalKeepsItsBaselineExact) {
     }
 }
 
+// A glyph typed on an element that lies behind another goes under that
+// element's glyphs, as a repaint puts it.
+TEST_F(DisplayFaults, TypingBehindAnotherElementKeepsItBehind) {
+    auto line = [&](POINT a, POINT b, UINT colour, const char *text) {
+        seq_->clickCell(lineTool);
+        while (getPathTool(toolbox_) != lineTool)
+            seq_->doubleClickCell(lineTool);
+        seq_->drag(a, b);
+        seq_->command(displaytest::CMD_COLOUR_FIRST + colour);
+        type(text);
+    };
+    line(POINT{180, 120}, POINT{180, 480}, 2, "WWWWWWWWWWWWWWWWWWWWWWWW");
+    line(POINT{140, 300}, POINT{600, 300}, 0, "W");
+    seq_->command(displaytest::CMD_BACK);
+    EXPECT_EQ(0, seq_->differingPixels()) << "sent to back";
+    for (const char *c : {"W", "W", "W", "W", "W", "W"}) {
+        type(c);
+        EXPECT_EQ(0, seq_->differingPixels()) << "after typing behind";
+    }
+}
+
 }  // namespace
 
 namespace {
