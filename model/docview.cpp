@@ -40,6 +40,25 @@ void finishScaleChange(HWND hwnd) {
     readyRulrUnit(mainOf(hwnd));
 }
 
+// A glyph bent afresh in this paint can land past all that was known of its
+// element before (box), where the paint's clip may have kept it off the
+// screen: the element's whole area is painted again in the next paint,
+// when all of it is known. Buffer pixels.
+void repaintWhereGrown(HWND hwnd, cwElement *e, const RECT &box) {
+    RECT after = elementInkArea(hwnd, e), grown;
+    UnionRect(&grown, &box, &after);
+    if (EqualRect(&grown, &box))
+        return;
+    POINT origin;
+    getDrawOrigin(hwnd, &origin);
+    OffsetRect(&after, -origin.x, -origin.y);
+    InflateRect(&after, 4, 4);
+    RECT client, shown;
+    GetClientRect(hwnd, &client);
+    if (IntersectRect(&shown, &after, &client))
+        InvalidateRect(hwnd, &shown, FALSE);
+}
+
 // The elements, back to front, between the canvas background and the
 // restore of the context: each whose bounds meet update is drawn, then the
 // selection outlines go on top.
@@ -61,14 +80,12 @@ void showElements(HWND hwnd, HDC dc, const RECT *update) {
             return;
         cwElement *e = &elements[i];
         markOutlineAsHidden(hwnd, e);
-        getElementBoundingBox(hwnd, e);
-        FPOINT corners[2] = {{wholeFixed(e->bounds[0]), wholeFixed(e->bounds[1])},
-                             {wholeFixed(e->bounds[2]), wholeFixed(e->bounds[3])}};
-        POINT px[2];
-        convertGlobalToBuffer(hwnd, corners, px, 2);
-        RECT box = {px[0].x, px[0].y, px[1].x, px[1].y}, meet;
-        if (!update || IntersectRect(&meet, &box, update))
+        RECT box = elementInkArea(hwnd, e), meet;
+        if (!update || IntersectRect(&meet, &box, update)) {
             drawElement(hwnd, e, dc);
+            if (update)
+                repaintWhereGrown(hwnd, e, box);
+        }
     }
     for (int i = 0; i < count; ++i) {
         BlockLock<cwElement> elements(hElements);

@@ -351,15 +351,22 @@ void imageElement(HWND hwnd, cwElement *element, HDC hdc, POINT offset, int useC
         imageText(hwnd, element, hdc, offset, useColour, outlineOnly);
 }
 
-RECT elementScreenArea(HWND hwnd, cwElement *element) {
+RECT elementInkArea(HWND hwnd, cwElement *element) {
     // A stale box may be zero (a new element) or describe an older shape.
     getElementBoundingBox(hwnd, element);
     FPOINT corners[2] = {{wholeFixed(element->bounds[0]), wholeFixed(element->bounds[1])},
                          {wholeFixed(element->bounds[2]), wholeFixed(element->bounds[3])}};
-    POINT px[2], origin;
+    POINT px[2];
     convertGlobalToBuffer(hwnd, corners, px, 2);
-    getDrawOrigin(hwnd, &origin);
     RECT r = {px[0].x, px[0].y, px[1].x, px[1].y};
+    addTextInkArea(hwnd, element, &r);
+    return r;
+}
+
+RECT elementScreenArea(HWND hwnd, cwElement *element) {
+    RECT r = elementInkArea(hwnd, element);
+    POINT origin;
+    getDrawOrigin(hwnd, &origin);
     InflateRect(&r, 4, 4);
     OffsetRect(&r, -origin.x, -origin.y);
     return r;

@@ -90,8 +90,10 @@ void drawElement(HWND hwnd, cwElement *element, HDC hdc);
 void imageElement(HWND hwnd, cwElement *element, HDC hdc, POINT offset, int useColour,
                   int outlineOnly, int all);
 
-// The element's bounds, refreshed first when stale, in window client pixels
-// grown by 4 pixels on every side.
+// The element's bounds, refreshed first when stale, with where its glyphs
+// are known to show, in buffer pixels.
+RECT elementInkArea(HWND hwnd, cwElement *element);
+// That area in window client pixels, grown by 4 pixels on every side.
 RECT elementScreenArea(HWND hwnd, cwElement *element);
 // Invalidates (without erasing) that area.
 void eraseElement(HWND hwnd, cwElement *element);

@@ -53,6 +53,11 @@ int duplicateText(HWND hwnd, cwElement *destination, const cwElement *source);
 // Sets boundsStale.
 void deleteText(HWND hwnd, cwElement *element);
 
+// Grows *area (buffer pixels) by where the screen shows the element's glyphs
+// as far as that is known for the current zoom and scroll: a glyph bent far
+// out by its top path can reach past the element's bounds.
+void addTextInkArea(HWND hwnd, cwElement *element, RECT *area);
+
 // A new region covering the text band between character positions from and
 // to (boundaries at character middles when middles), in whole page points
 // when inPoints, else in window pixels. 0 when from == to or memory is

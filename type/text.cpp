@@ -150,6 +150,22 @@ bool addInkBox(const cwChar &c, int drawScale, Fixed scrollX, Fixed scrollY, REC
     return true;
 }
 
+}  // namespace
+
+void addTextInkArea(HWND hwnd, cwElement *element, RECT *area) {
+    if (!element || !hasText(element))
+        return;
+    BlockLock<cwChar> chars(element->hChars);
+    if (!chars)
+        return;
+    const int scale = getDrawScale(hwnd);
+    Fixed sx = 0, sy = 0;
+    getScrollOffsets(hwnd, &sx, &sy);
+    for (int i = 0; i < element->charCount; ++i)
+        addInkBox(chars[i], scale, sx, sy, area);
+}
+
+namespace {
 
 // Where moved glyphs were and where they go, as a few boxes: the boxes of a
 // run of neighbours are joined and invalidated together, so that a long

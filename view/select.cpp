@@ -159,14 +159,7 @@ int hitTestElementBody(HWND hwnd, cwElement *e, FPOINT p) {
 
 // ---- boxes ----
 
-RECT pixelBox(HWND hwnd, cwElement *e) {
-    getElementBoundingBox(hwnd, e);
-    FPOINT corners[2] = {{wholeFixed(e->bounds[0]), wholeFixed(e->bounds[1])},
-                         {wholeFixed(e->bounds[2]), wholeFixed(e->bounds[3])}};
-    POINT px[2];
-    convertGlobalToBuffer(hwnd, corners, px, 2);
-    return RECT{px[0].x, px[0].y, px[1].x, px[1].y};
-}
+RECT pixelBox(HWND hwnd, cwElement *e) { return elementInkArea(hwnd, e); }
 
 void storeDragRect(const RECT &r) {
     drag.dragRect[0] = (int16_t)r.left;

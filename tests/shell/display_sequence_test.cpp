@@ -54,18 +54,33 @@ TEST_P(DisplaySequenceSeeds, EveryActionLeavesWhatAFullRepaintDraws) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DisplaySequenceSeeds, ::testing::Values(1u, 2u, 3u));
 
-TEST_F(DisplaySequenceTest, ActionsThatShapeGlyphsLeaveWhatAFullRepaintDraws) {
+// A seed and how many actions to take from it.
+struct GlyphRun {
+    uint32_t seed;
+    int actions;
+};
+
+void PrintTo(const GlyphRun &r, std::ostream *os) { *os << "seed " << r.seed << ", " << r.actions; }
+
+class GlyphSequenceSeeds : public DisplaySequenceTest,
+                           public ::testing::WithParamInterface<GlyphRun> {};
+
+TEST_P(GlyphSequenceSeeds, ActionsThatShapeGlyphsLeaveWhatAFullRepaintDraws) {
     // Reshaped top paths, Conform to Top, rotation, undo and redo, words
-    // chosen by double click, Bold.
-    displaytest::DisplaySequence run(main_, draw_, toolbox_, 2, folder());
+    // chosen by double click, Bold. Seed 33 bends glyphs out past their
+    // element's bounds.
+    displaytest::DisplaySequence run(main_, draw_, toolbox_, GetParam().seed, folder());
     run.glyphFocus(true);
-    run.run(100);
+    run.run(GetParam().actions);
     for (const displaytest::Difference &d : run.differences())
         ADD_FAILURE() << d.pixels << " pixels differ (" << d.kind << ") after action " << d.action
                       << " (" << run.actions()[(size_t)d.action] << ")"
                       << (d.path.empty() ? "" : "; pictures and actions in " + d.path);
     cwHookClearMessageBoxes();
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GlyphSequenceSeeds,
+                         ::testing::Values(GlyphRun{2, 100}, GlyphRun{33, 160}));
 
 TEST_F(DisplaySequenceTest, GlyphsOnTheScreenAreTheOnesARebuildDraws) {
     // Each full repaint also against one after every glyph was bent afresh:
