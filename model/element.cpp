@@ -360,6 +360,32 @@ RECT elementInkArea(HWND hwnd, cwElement *element) {
     convertGlobalToBuffer(hwnd, corners, px, 2);
     RECT r = {px[0].x, px[0].y, px[1].x, px[1].y};
     addTextInkArea(hwnd, element, &r);
+    // A curve stays within its control points, handles not shown included:
+    // the outline drawn along a curve that bulges past its nodes lies there.
+    Fixed lo[2] = {INT32_MAX, INT32_MAX}, hi[2] = {INT32_MIN, INT32_MIN};
+    {
+        BlockLock<cwNode> base(element->hBaseNodes), top(element->hTopNodes);
+        for (const BlockLock<cwNode> *path : {&base, &top}) {
+            if (!*path)
+                continue;
+            for (int i = 0; i < element->nodeCount; ++i) {
+                const cwNode &node = (*path)[i];
+                for (const FPOINT &p : {node.pt, FPOINT{node.pt.x + node.outVec.x, node.pt.y + node.outVec.y},
+                                        FPOINT{node.pt.x + node.inVec.x, node.pt.y + node.inVec.y}}) {
+                    lo[0] = std::min(lo[0], p.x), hi[0] = std::max(hi[0], p.x);
+                    lo[1] = std::min(lo[1], p.y), hi[1] = std::max(hi[1], p.y);
+                }
+            }
+        }
+    }
+    if (lo[0] <= hi[0]) {
+        FPOINT hull[2] = {{lo[0], lo[1]}, {hi[0], hi[1]}};
+        POINT h[2];
+        convertGlobalToBuffer(hwnd, hull, h, 2);
+        RECT curves = {std::min(h[0].x, h[1].x) - 2, std::min(h[0].y, h[1].y) - 2,
+                       std::max(h[0].x, h[1].x) + 2, std::max(h[0].y, h[1].y) + 2};
+        UnionRect(&r, &r, &curves);
+    }
     return r;
 }
 

@@ -461,6 +461,9 @@ void doubleClickText(HWND hwnd) {
     if (!g.selectingText)
         return;
     ElementsLock lock(hwnd);
+    // Only the first selected element's selection is on the screen (see
+    // selectAllText).
+    cwElement *shown = lock ? firstSelected(lock) : nullptr;
     for (int i = 0; i < lock.count(); ++i) {
         cwElement *e = lock.at(i);
         if (!isSelected(e) || !hasText(e))
@@ -479,7 +482,8 @@ void doubleClickText(HWND hwnd) {
             e->selStart = (int16_t)s;
             e->selEnd = (int16_t)t;
         }
-        updateSelectionDisplay(hwnd, e);
+        if (e == shown)
+            updateSelectionDisplay(hwnd, e);
         setCurrentAttributes(hwnd, e);
     }
 }
@@ -487,13 +491,18 @@ void doubleClickText(HWND hwnd) {
 void selectAllText(HWND hwnd) {
     hwnd = caretWindow(hwnd);
     ElementsLock lock(hwnd);
+    // The screen shows the one caret of the first selected element; others
+    // (several are selected only after an undo) are selected unseen, as a
+    // repaint shows them: the shown range is that one element's.
+    cwElement *shown = lock ? firstSelected(lock) : nullptr;
     for (int i = 0; i < lock.count(); ++i) {
         cwElement *e = lock.at(i);
         if (!isSelected(e) || !hasText(e))
             continue;
         e->selStart = 0;
         e->selEnd = e->charCount;
-        updateSelectionDisplay(hwnd, e);
+        if (e == shown)
+            updateSelectionDisplay(hwnd, e);
         setCurrentAttributes(hwnd, e);
         g.caretShown = std::max<int16_t>(g.caretShown, 1);
     }

@@ -175,6 +175,29 @@ TEST_F(DisplayFaults, TypingBehindAnotherElementKeepsItBehind) {
     }
 }
 
+// An undo can leave several elements selected in the text tool; the screen
+// shows the first one's selection only, and choosing words or all the text
+// keeps to that.
+class ChoosingText : public DisplayFaults, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChoosingText, WithSeveralElementsSelectedShowsOneSelection) {
+    lineWithText(POINT{150, 200}, POINT{550, 200}, "first");
+    lineWithText(POINT{150, 400}, POINT{550, 400}, "second words here");
+    seq_->clickCell(selectTool);
+    seq_->command(displaytest::CMD_SELECT_ALL);
+    seq_->command(displaytest::CMD_TOP);
+    seq_->clickCell(textTool);
+    seq_->command(displaytest::CMD_UNDO);
+    EXPECT_EQ(0, seq_->differingPixels()) << "undo";
+    if (GetParam())
+        seq_->command(displaytest::CMD_SELECT_ALL);
+    else
+        seq_->doubleClick(POINT{200, 190});
+    EXPECT_EQ(0, seq_->differingPixels());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOrAWord, ChoosingText, ::testing::Bool());
+
 }  // namespace
 
 namespace {
