@@ -7,15 +7,13 @@ fail() { echo "FAIL: $*"; exit 1; }
 # a desktop nor the screenshot tool uses. When another run starts a server
 # with the same number at the same moment, only one of them gets it: the
 # display is ours when the lock file names our server, else another number
-# is tried. The server never resets: a reset when its last client leaves can
-# refuse the next client for a moment. The caller's EXIT trap ends the server
-# with the other jobs.
+# is tried. The caller's EXIT trap ends the server with the other jobs.
 start_x() {
   local size=${1:-1280x1024} n server
   for _ in $(seq 20); do
     n=$((300 + RANDOM % 700))
     { [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; } && continue
-    Xvfb :$n -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb :$n -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
     server=$!
     export DISPLAY=:$n
     for _ in $(seq 50); do

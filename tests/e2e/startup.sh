@@ -30,6 +30,8 @@ import -window root "$shots/second-instance.png"
 xdotool key --window "$box" Return
 for _ in $(seq 100); do kill -0 $second 2>/dev/null || break; sleep 0.1; done
 kill -0 $second 2>/dev/null && fail "second instance did not end"
+# The server takes the ended program's box down a moment after it exits.
+wait_gone '^Korvo Curvewise$' 10 || fail "the refusal stayed after the second instance ended"
 kill -0 $pid 2>/dev/null || fail "first instance ended"
 
 # Ctrl+X closes the program and writes the settings in order.
