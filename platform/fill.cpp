@@ -43,6 +43,9 @@ struct Edge {
     int64_t x0, y0, x1, y1;  // y0 < y1
     int dir;                 // +1 drawn downward, -1 upward
     double slope = 0;        // dx / dy, smooth fills only
+    // Smooth fills: where the edge crosses the last row border worked out,
+    // so that the next row starts there instead of working it out again.
+    mutable int64_t cutY = INT64_MIN, cutX = 0;
 };
 
 // Edges of the polygons, each closed; horizontal ones are left out.
@@ -105,14 +108,16 @@ struct Touched {
 };
 
 inline uint32_t blend(uint32_t src, uint32_t dst, unsigned a) {
-    // a of 255: the brush; 0: the pixel as it was; rounded to nearest per channel
-    unsigned na = 255 - a;
-    uint32_t out = 0;
-    for (int s = 0; s < 24; s += 8) {
-        unsigned v = ((src >> s) & 0xFF) * a + ((dst >> s) & 0xFF) * na;
-        out |= (uint32_t)((v + 127) / 255) << s;
-    }
-    return out;
+    // a of 255: the brush; 0: the pixel as it was; each channel (src * a +
+    // dst * (255 - a) + 127) / 255, rounded to nearest. Red and blue go
+    // together, each in a 16-bit lane: a lane's sum v stays below 65535, and
+    // there v / 255 is (v + 1 + (v >> 8)) >> 8, with no carry between lanes.
+    const unsigned na = 255 - a;
+    uint32_t rb = (src & 0xFF00FFu) * a + (dst & 0xFF00FFu) * na + 0x007F007Fu;
+    uint32_t g = ((src >> 8) & 0xFFu) * a + ((dst >> 8) & 0xFFu) * na + 0x7Fu;
+    rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    g = ((g + 1 + (g >> 8)) >> 8) & 0xFFu;
+    return rb | (g << 8);
 }
 
 // Rows of a target image without asking the image (and its copy-on-write
@@ -155,9 +160,16 @@ public:
         int64_t top = std::max(e.y0, r * kOne), bottom = std::min(e.y1, (r + 1) * kOne);
         if (top >= bottom)
             return;
-        // The same numbers for the same edge and row, whatever else is drawn.
-        int64_t xa = top == e.y0 ? e.x0 : e.x0 + floorWhole((double)(top - e.y0) * e.slope);
-        int64_t xb = bottom == e.y1 ? e.x1 : e.x0 + floorWhole((double)(bottom - e.y0) * e.slope);
+        // The same numbers for the same edge and row, whatever else is drawn:
+        // a border's crossing is one function of the edge and the border's y.
+        int64_t xa = top == e.y0 ? e.x0
+                     : top == e.cutY ? e.cutX
+                                     : e.x0 + floorWhole((double)(top - e.y0) * e.slope);
+        int64_t xb = e.x1;
+        if (bottom != e.y1) {
+            xb = e.x0 + floorWhole((double)(bottom - e.y0) * e.slope);
+            e.cutY = bottom, e.cutX = xb;
+        }
         addPiece(xa, top, xb, bottom, e.dir);
     }
 
@@ -317,7 +329,7 @@ private:
         }
         if (mid >= right)
             return;
-        int64_t ca = floorDiv(xa, kOne), cb = floorDiv(xb, kOne);
+        int64_t ca = xa >> kShift, cb = xb >> kShift;  // floor(x / kOne)
         // A piece that ends exactly on a border belongs to the cell it came through.
         if (xb > xa && xb == cb * kOne)
             --cb;
