@@ -210,6 +210,40 @@ PathPos findPointAtLengthIn(Fixed len, const cwNode *nodes, int nodeCount, int p
     return makePathPos(i, j);
 }
 
+PathCursor::PathCursor(const cwNode *nodes, int nodeCount, int pathKind, const Fixed *cum)
+    : nodes_(nodes), n_(nodeCount), kind_(pathKind), cum_(cum) {
+    if (!nodes || !cum || nodeCount < 2)
+        return;
+    // Stepping finds the first segment whose end reaches the length, as the
+    // binary search does, only while the ends are in order.
+    for (int k = 1; k < nodeCount; ++k)
+        if (cum[k] < cum[k - 1])
+            return;
+    reach_ = cum[nodeCount - 1];
+    if (isClosedPath(pathKind)) {
+        const int64_t total = (int64_t)reach_ + nodes[0].segLen;
+        if (total >= reach_ && total <= INT32_MAX) {
+            total_ = (Fixed)total;
+            reach_ = total_;
+        }
+    }
+}
+
+void PathCursor::enterSegment(int v) {
+    seg_ = v;
+    const cwNode &owner = nodes_[v < n_ ? v : 0];
+    const Fixed acc = v < n_ ? cum_[v] : total_;
+    Fixed s = acc - owner.segLen;
+    ordered_ = true;
+    for (int j = 0; j < FLAT_POINTS; ++j) {
+        const Fixed next = s + owner.pieceLen[j];
+        if (next < s)
+            ordered_ = false;
+        ends_[j] = s = next;
+    }
+    piece_ = 0;
+}
+
 PathPos getCurveTangent(Fixed len, const cwNode *nodes, int nodeCount, int pathKind, FPOINT *a,
                         FPOINT *b) {
     FPOINT sa, sb;

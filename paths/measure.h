@@ -5,6 +5,7 @@
 // segment that curve.h caches. Lengths and coordinates are Fixed points.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "core/fixedat.h"
@@ -34,6 +35,92 @@ void getCumulativeLengths(const cwNode *nodes, int nodeCount, std::vector<Fixed>
 // the same point and position in logarithmic rather than linear time.
 PathPos findPointAtLengthIn(Fixed len, const cwNode *nodes, int nodeCount, int pathKind,
                             const Fixed *cum, FPOINT *point);
+
+// Many positions on one path whose lengths lie close together, as the points
+// of one glyph do: the segment and piece of the last answer are kept and the
+// next is found by stepping from there. Answers exactly what
+// findPointAtLengthIn answers for the same nodes and cum, and hands it the
+// lengths off the path's ends (and every length when cum is 0 or out of
+// order). The nodes and cum must outlive the cursor and stay unchanged.
+class PathCursor {
+public:
+    PathCursor(const cwNode *nodes, int nodeCount, int pathKind, const Fixed *cum);
+    inline PathPos at(Fixed len, FPOINT *point);
+
+private:
+    void enterSegment(int v);
+    const cwNode *nodes_;
+    int n_;
+    int kind_;
+    const Fixed *cum_;
+    // Lengths up to reach_ (0 when none) are found by stepping: cum[n - 1],
+    // or on a closed path the end of its closing segment.
+    Fixed reach_ = 0;
+    Fixed total_ = 0;  // cum[n - 1] + the closing segment's length (closed paths)
+    // The segment being walked, numbered 1 .. n - 1 after the node that ends
+    // it, and n for the closing segment (owned by node 0); 0 for none yet.
+    int seg_ = 0;
+    int piece_ = 0;
+    bool ordered_ = false;    // ends_ never decreases
+    Fixed ends_[FLAT_POINTS];  // length at the end of each piece of seg_
+};
+
+// Inline: a glyph asks for a position for every point it has.
+inline PathPos PathCursor::at(Fixed len, FPOINT *point) {
+    if (len <= 0 || len > reach_)
+        return findPointAtLengthIn(len, nodes_, n_, kind_, cum_, point);
+    const int n = n_;
+    // The segment v holds the lengths above the end of segment v - 1 up to
+    // its own end; cum[0] is 0, below every length asked here.
+    auto endOf = [&](int v) { return v < n ? cum_[v] : total_; };
+    int v = seg_;
+    if (v == 0) {
+        v = (int)(std::lower_bound(cum_, cum_ + n, len) - cum_);
+        if (v == 0)
+            v = 1;
+    }
+    while (len > endOf(v))
+        ++v;
+    while (v > 1 && len <= cum_[v - 1])
+        --v;
+    if (v != seg_)
+        enterSegment(v);
+    const int i = v < n ? v : 0;
+    const cwNode &owner = nodes_[i];
+    FPOINT scratch;
+    if (!point)
+        point = &scratch;
+    if (len == endOf(v)) {
+        *point = owner.pt;
+        return makePathPos(i, -1);
+    }
+    // The first piece whose end reaches len, or the last.
+    int j;
+    if (ordered_) {
+        j = piece_;
+        while (j < FLAT_POINTS - 1 && len > ends_[j])
+            ++j;
+        while (j > 0 && len <= ends_[j - 1])
+            --j;
+        piece_ = j;
+    } else {
+        j = 0;
+        while (j < FLAT_POINTS - 1 && len > ends_[j])
+            ++j;
+    }
+    const Fixed s = ends_[j], r = owner.pieceLen[j];
+    const FPOINT &end = owner.flat[j];
+    if (len == s) {
+        *point = end;
+        return makePathPos(i, j);
+    }
+    // The piece's start: the point before it, or the segment's start node.
+    const FPOINT q = j > 0 ? owner.flat[j - 1] : nodes_[i == 0 ? n - 1 : i - 1].pt;
+    const Fixed f = fixdiv(s - len, r);
+    point->x = end.x - fixmul(f, end.x - q.x);
+    point->y = end.y - fixmul(f, end.y - q.y);
+    return makePathPos(i, j);
+}
 
 // Two points *a and *b whose direction a -> b is the path's direction at
 // len (a chord of the flattening, or the end tangents outside an open path).

@@ -27,22 +27,28 @@ int64_t floorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) 
 // without a call into the maths library for every edge and point: the same
 // whole numbers, since a double and its truncation differ by a fraction that
 // is exact.
+// The corrections are added as comparisons rather than chosen by branches:
+// a fraction's sign and size follow no pattern a processor could predict.
 inline int64_t floorWhole(double v) {
     const int64_t t = (int64_t)v;
-    return (double)t > v ? t - 1 : t;
+    return t - (int64_t)((double)t > v);
 }
 inline int64_t roundWhole(double v) {
-    if (!(v > -4.6e18 && v < 4.6e18))
+    if (__builtin_expect(!(v > -4.6e18 && v < 4.6e18), 0))
         return (int64_t)std::llround(v);
     const int64_t t = (int64_t)v;
     const double f = v - (double)t;
-    return f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+    return t + (int64_t)(f >= 0.5) - (int64_t)(f <= -0.5);
 }
 
 struct Edge {
     int64_t x0, y0, x1, y1;  // y0 < y1
     int dir;                 // +1 drawn downward, -1 upward
     double slope = 0;        // dx / dy, smooth fills only
+    // Smooth fills: where the edge crosses the last row border worked out
+    // (at first its top end), so that the next row starts there instead of
+    // working it out again.
+    mutable int64_t cutY = y0, cutX = x0;
 };
 
 // Edges of the polygons, each closed; horizontal ones are left out.
@@ -105,14 +111,16 @@ struct Touched {
 };
 
 inline uint32_t blend(uint32_t src, uint32_t dst, unsigned a) {
-    // a of 255: the brush; 0: the pixel as it was; rounded to nearest per channel
-    unsigned na = 255 - a;
-    uint32_t out = 0;
-    for (int s = 0; s < 24; s += 8) {
-        unsigned v = ((src >> s) & 0xFF) * a + ((dst >> s) & 0xFF) * na;
-        out |= (uint32_t)((v + 127) / 255) << s;
-    }
-    return out;
+    // a of 255: the brush; 0: the pixel as it was; each channel (src * a +
+    // dst * (255 - a) + 127) / 255, rounded to nearest. Red and blue go
+    // together, each in a 16-bit lane: a lane's sum v stays below 65535, and
+    // there v / 255 is (v + 1 + (v >> 8)) >> 8, with no carry between lanes.
+    const unsigned na = 255 - a;
+    uint32_t rb = (src & 0xFF00FFu) * a + (dst & 0xFF00FFu) * na + 0x007F007Fu;
+    uint32_t g = ((src >> 8) & 0xFFu) * a + ((dst >> 8) & 0xFFu) * na + 0x7Fu;
+    rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    g = ((g + 1 + (g >> 8)) >> 8) & 0xFFu;
+    return rb | (g << 8);
 }
 
 // Rows of a target image without asking the image (and its copy-on-write
@@ -155,9 +163,19 @@ public:
         int64_t top = std::max(e.y0, r * kOne), bottom = std::min(e.y1, (r + 1) * kOne);
         if (top >= bottom)
             return;
-        // The same numbers for the same edge and row, whatever else is drawn.
-        int64_t xa = top == e.y0 ? e.x0 : e.x0 + floorWhole((double)(top - e.y0) * e.slope);
-        int64_t xb = bottom == e.y1 ? e.x1 : e.x0 + floorWhole((double)(bottom - e.y0) * e.slope);
+        // The same numbers for the same edge and row, whatever else is drawn:
+        // a border's crossing is one function of the edge and the border's y.
+        // Only an edge that starts above the first row asked for misses the cut.
+        const int64_t xa = __builtin_expect(top == e.cutY, 1)
+                               ? e.cutX
+                               : e.x0 + floorWhole((double)(top - e.y0) * e.slope);
+        // The bottom end, or the crossing of the row's lower border: worked
+        // out either way and chosen without a branch, since which one it is
+        // changes from edge to edge.
+        const int64_t across = e.x0 + floorWhole((double)(bottom - e.y0) * e.slope);
+        const int64_t last = -(int64_t)(bottom == e.y1);  // all ones at the bottom end
+        const int64_t xb = (e.x1 & last) | (across & ~last);
+        e.cutY = bottom, e.cutX = xb;
         addPiece(xa, top, xb, bottom, e.dir);
     }
 
@@ -317,7 +335,7 @@ private:
         }
         if (mid >= right)
             return;
-        int64_t ca = floorDiv(xa, kOne), cb = floorDiv(xb, kOne);
+        int64_t ca = xa >> kShift, cb = xb >> kShift;  // floor(x / kOne)
         // A piece that ends exactly on a border belongs to the cell it came through.
         if (xb > xa && xb == cb * kOne)
             --cb;
@@ -667,15 +685,18 @@ BOOL renderCoverage(const POINT *pts, const int *counts, int polygons, int fillM
     filler.reset(0, width, width, fillMode);
     active.clear();
     for (int r = 0; r < height; ++r) {
-        const int64_t rowTop = (int64_t)r * kOne;
+        const int64_t rowBottom = (int64_t)(r + 1) * kOne;
         for (int i = rowStart[(size_t)r]; i < rowStart[(size_t)r + 1]; ++i)
             active.push_back(&byRow[(size_t)i]);
+        // Every active edge reaches into this row (it starts above the row's
+        // bottom and was kept only while it went on below the row before);
+        // it stays for the next row when it goes on below this one, which is
+        // counted rather than branched on.
         size_t keep = 0;
         for (const Edge *e : active) {
-            if (e->y1 <= rowTop)
-                continue;
             filler.addEdgeRow(*e, r);
-            active[keep++] = e;
+            active[keep] = e;
+            keep += e->y1 > rowBottom;
         }
         active.resize(keep);
         if (runRows)

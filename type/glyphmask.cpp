@@ -88,28 +88,32 @@ HGLOBAL makeMask(const int16_t *points, const int *counts, int n, int contours, 
     if (dpiX != dpiY)
         return 0;
     static std::vector<int32_t> rowStart;
-    static std::vector<CWCoverageRun> runs;
+    static std::vector<CWCoverageRun> runs;  // room kept from glyph to glyph
+    size_t runCount = 0;
     bool withRuns = width <= 65535;
     if (withRuns) {
         // Room for a few runs a row: found while the mask is made, or
         // afterwards for a glyph with more.
         rowStart.resize((size_t)height + 1);
-        runs.resize(std::max<size_t>(runs.size(), (size_t)height * 8));
+        if (runs.size() < (size_t)height * 8)
+            runs.resize((size_t)height * 8);
         const int found = cwRenderCoverageRuns(pts.data(), counts, contours, WINDING, dpiX, 1008, left, top,
                                                width, height, coverage.data(), rowStart.data(), runs.data(),
                                                (int)std::min<size_t>(runs.size(), INT32_MAX));
         if (found == -2)
             return 0;
-        if (found >= 0)
-            runs.resize((size_t)found);
-        else
+        if (found >= 0) {
+            runCount = (size_t)found;
+        } else {
             findRuns(coverage.data(), width, height, rowStart, runs);
+            runCount = runs.size();
+        }
     } else if (!cwRenderCoverage(pts.data(), counts, contours, WINDING, dpiX, 1008, left, top, width,
                                  height, coverage.data())) {
         return 0;
     }
     const size_t runsAt = (sizeof(MaskHeader) + (size_t)width * height + 3) & ~(size_t)3;
-    const size_t bytes = withRuns ? runsAt + rowStart.size() * sizeof(int32_t) + runs.size() * sizeof(CWCoverageRun)
+    const size_t bytes = withRuns ? runsAt + rowStart.size() * sizeof(int32_t) + runCount * sizeof(CWCoverageRun)
                                   : sizeof(MaskHeader) + (size_t)width * height;
     // Not floatdiscardalloc: a mask that cannot be had is no message to the user.
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, (DWORD)bytes);
@@ -126,9 +130,9 @@ HGLOBAL makeMask(const int16_t *points, const int *counts, int n, int contours, 
     memcpy(block.get() + sizeof(MaskHeader), coverage.data(), coverage.size());
     if (withRuns) {
         memcpy(block.get() + runsAt, rowStart.data(), rowStart.size() * sizeof(int32_t));
-        if (!runs.empty())
+        if (runCount)
             memcpy(block.get() + runsAt + rowStart.size() * sizeof(int32_t), runs.data(),
-                   runs.size() * sizeof(CWCoverageRun));
+                   runCount * sizeof(CWCoverageRun));
     }
     // A glyph at a great size does not keep its working storage after it.
     if (coverage.capacity() > ((size_t)1 << 20))

@@ -101,6 +101,16 @@ FPOINT topPoint(const cwWarpPaths *paths, Fixed len) {
     return p;
 }
 
+PathCursor baseCursor(const cwWarpPaths *paths) {
+    return PathCursor(paths->base, paths->nodeCount, paths->pathKind,
+                      paths->baseCum.empty() ? nullptr : paths->baseCum.data());
+}
+
+PathCursor topCursor(const cwWarpPaths *paths) {
+    return PathCursor(paths->top, paths->nodeCount, paths->pathKind,
+                      paths->topCum.empty() ? nullptr : paths->topCum.data());
+}
+
 // Applies f to every stored point that placement moves (all three of every
 // segment; the close's midpoint goes along so the record stays whole).
 template <class F>
@@ -337,11 +347,14 @@ void warpTop(const cwWarpPaths *paths, Fixed s0, FPOINT *ref) {
     Fixed r = fixdiv(paths->topLength, paths->baseLength);
     *ref = basePoint(paths, s0);
     const FPOINT origin = *ref;
+    // The points of one glyph lie close together along both paths.
+    PathCursor base = baseCursor(paths), top = topCursor(paths);
     forEachPoint([&](FPOINT &p) {
         Fixed t = fixdiv(p.y, H);
         Fixed u = s0 + p.x;
-        FPOINT B = basePoint(paths, u);
-        FPOINT T = topPoint(paths, fixmul(u, r));
+        FPOINT B, T;
+        base.at(u, &B);
+        top.at(fixmul(u, r), &T);
         p = sub(sub(B, scale(t, sub(T, B))), origin);
     });
 }
@@ -355,13 +368,14 @@ void warpSides(const cwWarpPaths *paths, Fixed s0, FPOINT *ref) {
     *ref = basePoint(paths, s0);
     const FPOINT origin = *ref;
     const Fixed ascent = (Fixed)paths->ascent << 16;
+    PathCursor base = baseCursor(paths);
     forEachPoint([&](FPOINT &p) {
         Fixed t = fixdiv(p.y, H);
         Fixed len = s0 + p.x;
         Fixed u = fixdiv(len, paths->baseLength);
         FPOINT S = add(D0, scale(u, sub(Dn, D0)));
-        PathPos h;
-        FPOINT B = basePoint(paths, len, &h);
+        FPOINT B;
+        PathPos h = base.at(len, &B);
         FPOINT F = add(B, scale(fixdiv(kFar, getLength(S.x, S.y)), S));
         FPOINT N;
         if (!getReferencePoint(B, F, paths->top, h, paths->nodeCount, paths->pathKind, &N))
@@ -383,6 +397,8 @@ void placeOutline(const cwWarpPaths *paths, Fixed s0, FPOINT *ref) {
 }
 
 void scaleOutline(int mul, int shift) {
+    if (mul == 1 && shift == 0)  // every point stays as it is
+        return;
     forEachPoint([&](FPOINT &p) {
         for (Fixed *v : {&p.x, &p.y}) {
             int64_t x = (int64_t)*v * mul;

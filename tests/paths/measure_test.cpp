@@ -114,6 +114,42 @@ TEST(PointAtLength, CumulativeLengthsFindTheSamePointsAsTheWalk) {
     }
 }
 
+// A cursor stepping from its last answer finds what the search finds, for
+// lengths asked in order, backwards, back and forth within a piece and in
+// jumps across the path, its nodes, its ends and beyond them.
+TEST(PointAtLength, CursorFindsTheSamePointsAsTheSearch) {
+    for (int kind : {PATH_LINE, PATH_OPEN, PATH_OVAL, PATH_CLOSED}) {
+        std::vector<cwNode> n = kind == PATH_LINE
+                                    ? makePath({{10, 10}, {400, 300}}, kind)
+                                    : makePath({{10, 10}, {120, 300}, {120, 300}, {260, 40}, {500, 500}}, kind);
+        std::vector<Fixed> cum;
+        getCumulativeLengths(n.data(), (int)n.size(), &cum);
+        const Fixed total = getBezierLength(n.data(), (int)n.size());
+        std::vector<Fixed> lengths;
+        for (int k = 0; k <= 200; ++k)  // forward, a little past both ends
+            lengths.push_back((Fixed)((int64_t)total * (k - 3) / 190) + (k % 5) - 2);
+        for (int k = 200; k >= 0; --k)  // and back
+            lengths.push_back((Fixed)((int64_t)total * (k - 3) / 190));
+        for (int k = 0; k < 60; ++k)  // back and forth in small steps
+            lengths.push_back(total / 3 + (k % 2 ? 1 : -1) * fx(k % 7) / 4);
+        for (size_t i = 1; i < n.size(); ++i)  // on every node, and just either side
+            for (Fixed d : {0, -1, 1})
+                lengths.push_back(cum[i] + d);
+        for (int k = 0; k < 50; ++k)  // jumps
+            lengths.push_back((Fixed)((int64_t)total * ((k * 37) % 101) / 100));
+        lengths.insert(lengths.end(), {total, total + 1, 0, 2 * total + fx(3), -fx(7), 1});
+        PathCursor cursor(n.data(), (int)n.size(), kind, cum.data());
+        for (Fixed len : lengths) {
+            FPOINT a, b;
+            PathPos pa = findPointAtLengthIn(len, n.data(), (int)n.size(), kind, cum.data(), &a);
+            PathPos pb = cursor.at(len, &b);
+            ASSERT_EQ(pa, pb) << kind << " " << len;
+            ASSERT_EQ(a.x, b.x) << kind << " " << len;
+            ASSERT_EQ(a.y, b.y) << kind << " " << len;
+        }
+    }
+}
+
 TEST(PointAtLength, ClosedPathWraps) {
     std::vector<cwNode> n = makePath({{300, 200}, {200, 300}, {100, 200}, {200, 100}}, PATH_OVAL);
     Fixed total = getBezierLength(n.data(), 4);
