@@ -98,6 +98,16 @@ void drawHandles(HWND hwnd, HDC hdc, HPEN pen, const cwNode &node, bool hasIn, b
     SelectObject(hdc, oldPen);
 }
 
+// The handle pen of createHandlePen for displays of few colours (1) and
+// others (0), made once and kept: outlines are drawn on every repaint.
+HPEN keptHandlePen(HWND hwnd) {
+    static HPEN pens[2] = {0, 0};
+    const int few = getNumColorBits(hwnd) < 4 ? 1 : 0;
+    if (!pens[few])
+        pens[few] = createHandlePen(hwnd);
+    return pens[few];
+}
+
 // Whether drawing a after b leaves what drawing b after a leaves: the
 // operations that only invert bits of the destination.
 bool ordersAlike(int rop) {
@@ -109,21 +119,20 @@ bool ordersAlike(int rop) {
 // the order makes no difference, all the lines go in one call and the
 // squares in one call a brush.
 void drawAdjustingHandles(HWND hwnd, HDC hdc, const cwNode *nodes, int n, bool closed, int dx,
-                          int dy) {
+                          int dy, bool inverting) {
     int adjusting = 0;
     for (int i = 0; i < n; ++i)
         adjusting += nodes[i].nodeState >= NODE_ADJUSTING;
     if (!adjusting)
         return;
-    HPEN pen = createHandlePen(hwnd);
+    HPEN pen = keptHandlePen(hwnd);
     if (!pen)
         return;
-    if (!ordersAlike(GetROP2(hdc))) {
+    if (!inverting) {
         for (int i = 0; i < n; ++i)
             if (nodes[i].nodeState >= NODE_ADJUSTING)
                 drawHandles(hwnd, hdc, pen, nodes[i], hasIncoming(i, n, closed),
                             hasOutgoing(i, n, closed), dx, dy);
-        DeleteObject(pen);
         return;
     }
     // Each adjusting node's point and its two handle ends, converted at once.
@@ -183,7 +192,6 @@ void drawAdjustingHandles(HWND hwnd, HDC hdc, const cwNode *nodes, int n, bool c
     if (selected)
         SelectObject(hdc, oldBrush);
     SelectObject(hdc, oldPen);
-    DeleteObject(pen);
 }
 
 }  // namespace
@@ -492,18 +500,29 @@ void drawNodeMarks(HWND hwnd, HDC hdc, const cwNode *nodes, int n, bool closed, 
                    int dx, int dy) {
     if (!hdc || !nodes || !px || n <= 0)
         return;
-    drawAdjustingHandles(hwnd, hdc, nodes, n, closed, dx, dy);
+    const bool inverting = ordersAlike(GetROP2(hdc));
+    drawAdjustingHandles(hwnd, hdc, nodes, n, closed, dx, dy, inverting);
     // The squares in node order, each run of one brush (black for a selected
-    // node, white for another) in one call.
+    // node, white for another) in one call; under an inverting operation the
+    // squares of one brush all go in one call.
     static std::vector<RECT> squares;
     squares.resize((size_t)n);
     HGDIOBJ oldBrush = 0;
     int shown = -1;  // the brush selected: 1 black, 0 white, -1 the context's own
+    bool drawn[2] = {false, false};  // inverting: every square of the brush is drawn
     for (int i = 0; i < n;) {
         const int black = nodes[i].nodeState != NODE_UNSELECTED;
         int run = 0;
         for (; i < n && (nodes[i].nodeState != NODE_UNSELECTED) == black; ++i, ++run)
             squares[(size_t)run] = RECT{px[i].x - 3, px[i].y - 3, px[i].x + 4, px[i].y + 4};
+        if (inverting) {
+            if (drawn[black])
+                continue;
+            drawn[black] = true;
+            for (int j = i; j < n; ++j)
+                if ((nodes[j].nodeState != NODE_UNSELECTED) == black)
+                    squares[(size_t)run++] = RECT{px[j].x - 3, px[j].y - 3, px[j].x + 4, px[j].y + 4};
+        }
         HGDIOBJ was = SelectObject(hdc, GetStockObject(black ? BLACK_BRUSH : WHITE_BRUSH));
         if (shown < 0)
             oldBrush = was;
@@ -511,5 +530,37 @@ void drawNodeMarks(HWND hwnd, HDC hdc, const cwNode *nodes, int n, bool closed, 
         cwRectangles(hdc, squares.data(), run);
     }
     if (shown >= 0)
+        SelectObject(hdc, oldBrush);
+}
+
+void drawInvertedNodeMarks(HWND hwnd, HDC hdc, const cwNode *const *paths, const POINT *const *px,
+                           int count, int n, bool closed, int dx, int dy) {
+    if (!hdc || n <= 0)
+        return;
+    for (int k = 0; k < count; ++k)
+        drawAdjustingHandles(hwnd, hdc, paths[k], n, closed, dx, dy, true);
+    // Every square of one brush in one call: white for an unselected node,
+    // black for another.
+    static std::vector<RECT> squares[2];
+    squares[0].clear();
+    squares[1].clear();
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < n; ++i) {
+            const POINT c = px[k][i];
+            squares[paths[k][i].nodeState != NODE_UNSELECTED ? 1 : 0].push_back(
+                RECT{c.x - 3, c.y - 3, c.x + 4, c.y + 4});
+        }
+    HGDIOBJ oldBrush = 0;
+    bool selected = false;
+    for (int black = 0; black < 2; ++black) {
+        if (squares[black].empty())
+            continue;
+        HGDIOBJ was = SelectObject(hdc, GetStockObject(black ? BLACK_BRUSH : WHITE_BRUSH));
+        if (!selected)
+            oldBrush = was;
+        selected = true;
+        cwRectangles(hdc, squares[black].data(), (int)squares[black].size());
+    }
+    if (selected)
         SelectObject(hdc, oldBrush);
 }

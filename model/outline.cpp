@@ -83,7 +83,8 @@ void drawConnectors(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy, bool
 // The whole selection outline of an element with curved paths in as few
 // calls as it takes: the chords of both paths, the end connectors and the
 // node centres converted to pixels at once, each path's chords in one call.
-// The same pixels as showCurve, drawConnectors and showNodes in turn.
+// The same pixels as showCurve, drawConnectors and showNodes in turn, under
+// the NOT-XOR operation drawOutline draws with.
 bool drawCurvedOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
     const int n = element->nodeCount;
     BlockLock<cwNode> base(element->hBaseNodes), top(element->hTopNodes);
@@ -118,8 +119,11 @@ bool drawCurvedOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
         const DWORD pairs[2] = {2, 2};
         PolyPolyline(hdc, px.data() + ends, pairs, 2);
     }
-    drawNodeMarks(hwnd, hdc, top.get(), n, closed, px.data() + centres, dx, dy);
-    drawNodeMarks(hwnd, hdc, base.get(), n, closed, px.data() + centres + n, dx, dy);
+    // Under NOT-XOR the order makes no difference: the squares of both paths
+    // go together.
+    const cwNode *paths[2] = {top.get(), base.get()};
+    const POINT *centre[2] = {px.data() + centres, px.data() + centres + n};
+    drawInvertedNodeMarks(hwnd, hdc, paths, centre, 2, n, closed, dx, dy);
     return true;
 }
 
