@@ -36,6 +36,35 @@ struct Program {
 
 inline Fixed fx(double v) { return (Fixed)(v * 65536.0); }
 
+// The start-up every benchmark with a running program shares: the offscreen
+// platform, the settings in a fresh folder of its own (made from folder, a
+// mkdtemp template; its path goes to *made), the resources, message boxes
+// recorded instead of shown, and the main window started and shown. Answers
+// the main window, 0 when the start-up failed.
+inline HWND startProgram(const char *name, const char *folder = "/tmp/cwbench.XXXXXX",
+                         std::string *made = nullptr) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string tmpl = folder;
+    if (const char *dir = mkdtemp(&tmpl[0])) {
+        setenv("XDG_CONFIG_HOME", dir, 1);
+        setenv("XDG_RUNTIME_DIR", dir, 1);
+        if (made)
+            *made = dir;
+    }
+    static std::string programName;
+    programName = name;
+    int argc = 1;
+    char *argv[] = {&programName[0], nullptr};
+    cwPlatformInit(&argc, argv);
+    registerCurvewiseResources();
+    cwHookRecordMessageBoxes(true);
+    HACCEL accel = 0;
+    HWND main = 0;
+    if (!startupCurvewise(0, cwProgramInstance(), &accel, &main, "", SW_SHOW))
+        return 0;
+    return main;
+}
+
 // Starts the program once, its main window width x height pixels.
 inline Program &program(int width = 1000, int height = 800) {
     static Program p;
@@ -43,20 +72,8 @@ inline Program &program(int width = 1000, int height = 800) {
     if (made)
         return p;
     made = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char tmpl[] = "/tmp/cwbench.XXXXXX";
-    if (const char *dir = mkdtemp(tmpl)) {
-        setenv("XDG_CONFIG_HOME", dir, 1);
-        setenv("XDG_RUNTIME_DIR", dir, 1);
-    }
-    int argc = 1;
-    char name[] = "bench";
-    char *argv[] = {name, nullptr};
-    cwPlatformInit(&argc, argv);
-    registerCurvewiseResources();
-    cwHookRecordMessageBoxes(true);
-    HACCEL accel = 0;
-    if (!startupCurvewise(0, cwProgramInstance(), &accel, &p.main, "", SW_SHOW))
+    p.main = startProgram("bench");
+    if (!p.main)
         return p;
     setupCharRoutines(cwProgramInstance(), 1);
     MoveWindow(p.main, 0, 0, width, height, TRUE);

@@ -24,6 +24,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/resources.h"
+#include "bench/bench_program.h"
 #include "shell/startup.h"
 #include "type/charrec.h"
 #include "type/warp.h"
@@ -57,21 +58,8 @@ Program &program() {
     if (made)
         return p;
     made = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char tmpl[] = "/tmp/cwexportbench.XXXXXX";
-    if (const char *dir = mkdtemp(tmpl)) {
-        p.dir = dir;
-        setenv("XDG_CONFIG_HOME", dir, 1);
-        setenv("XDG_RUNTIME_DIR", dir, 1);
-    }
-    int argc = 1;
-    char name[] = "export_bench";
-    char *argv[] = {name, nullptr};
-    cwPlatformInit(&argc, argv);
-    registerCurvewiseResources();
-    cwHookRecordMessageBoxes(true);
-    HACCEL accel = 0;
-    if (!startupCurvewise(0, cwProgramInstance(), &accel, &p.main, "", SW_SHOW))
+    p.main = benchprog::startProgram("export_bench", "/tmp/cwexportbench.XXXXXX", &p.dir);
+    if (!p.main)
         return p;
     setupCharRoutines(cwProgramInstance(), 1);
     cwHookPump();

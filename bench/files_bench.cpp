@@ -20,6 +20,7 @@
 #include "platform/hooks.h"
 #include "platform/user.h"
 #include "resources/resources.h"
+#include "bench/bench_program.h"
 #include "shell/startup.h"
 #include "tests/io/native_bytes.h"
 
@@ -63,21 +64,8 @@ Program &program() {
     if (made)
         return p;
     made = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char tmpl[] = "/tmp/cwbench.XXXXXX";
-    if (const char *dir = mkdtemp(tmpl)) {
-        setenv("XDG_CONFIG_HOME", dir, 1);
-        setenv("XDG_RUNTIME_DIR", dir, 1);
-        p.dir = dir;
-    }
-    int argc = 1;
-    char name[] = "files_bench";
-    char *argv[] = {name, nullptr};
-    cwPlatformInit(&argc, argv);
-    registerCurvewiseResources();
-    cwHookRecordMessageBoxes(true);
-    HACCEL accel = 0;
-    if (!startupCurvewise(0, cwProgramInstance(), &accel, &p.main, "", SW_SHOW))
+    p.main = benchprog::startProgram("files_bench", "/tmp/cwbench.XXXXXX", &p.dir);
+    if (!p.main)
         return p;
     MoveWindow(p.main, 0, 0, 1000, 800, TRUE);
     cwHookPump();

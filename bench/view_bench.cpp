@@ -28,6 +28,7 @@
 #include "platform/hooks.h"
 #include "platform/user.h"
 #include "resources/resources.h"
+#include "bench/bench_program.h"
 #include "shell/startup.h"
 #include "view/draw.h"
 #include "view/toolbox.h"
@@ -85,20 +86,8 @@ Program &program() {
     if (made)
         return p;
     made = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char tmpl[] = "/tmp/cwbench.XXXXXX";
-    if (const char *dir = mkdtemp(tmpl)) {
-        setenv("XDG_CONFIG_HOME", dir, 1);
-        setenv("XDG_RUNTIME_DIR", dir, 1);
-    }
-    int argc = 1;
-    char name[] = "view_bench";
-    char *argv[] = {name, nullptr};
-    cwPlatformInit(&argc, argv);
-    registerCurvewiseResources();
-    cwHookRecordMessageBoxes(true);
-    HACCEL accel = 0;
-    if (!startupCurvewise(0, cwProgramInstance(), &accel, &p.main, "", SW_SHOW))
+    p.main = benchprog::startProgram("view_bench");
+    if (!p.main)
         return p;
     MoveWindow(p.main, 0, 0, 1000, 800, TRUE);
     cwHookPump();
@@ -162,6 +151,12 @@ void selectAll(HWND draw, int selected, bool handles) {
         e.base.nodes[kAdjustingNode].nodeState = (int16_t)(handles ? 14 : 0);
 }
 
+// One timed repaint, kept out of line so that instruction counts can be
+// taken around it.
+__attribute__((noinline)) void repaintStep(HWND draw, HDC dc, const RECT *client) {
+    showDocument(draw, dc, client);
+}
+
 void repaint(benchmark::State &state, int selected, bool handles) {
     Program &p = program();
     if (!p.draw) {
@@ -173,7 +168,7 @@ void repaint(benchmark::State &state, int selected, bool handles) {
     RECT client;
     GetClientRect(p.draw, &client);
     for (auto _ : state)
-        showDocument(p.draw, dc, &client);
+        repaintStep(p.draw, dc, &client);
     ReleaseDC(p.draw, dc);
     MainEDLock ed(p.main);
     state.counters["elements"] = ed ? ed->elementCount : 0;

@@ -98,6 +98,102 @@ void drawHandles(HWND hwnd, HDC hdc, HPEN pen, const cwNode &node, bool hasIn, b
     SelectObject(hdc, oldPen);
 }
 
+// The handle pen of createHandlePen for displays of few colours (1) and
+// others (0), made once and kept: outlines are drawn on every repaint.
+HPEN keptHandlePen(HWND hwnd) {
+    static HPEN pens[2] = {0, 0};
+    const int few = getNumColorBits(hwnd) < 4 ? 1 : 0;
+    if (!pens[few])
+        pens[few] = createHandlePen(hwnd);
+    return pens[few];
+}
+
+// Whether drawing a after b leaves what drawing b after a leaves: the
+// operations that only invert bits of the destination.
+bool ordersAlike(int rop) {
+    return rop == R2_NOTXORPEN || rop == R2_XORPEN || rop == R2_NOT || rop == R2_NOP;
+}
+
+// The handles of every adjusting node of a path (as drawHandles draws them,
+// node by node), with one pen. Under an inverting raster operation, where
+// the order makes no difference, all the lines go in one call and the
+// squares in one call a brush.
+void drawAdjustingHandles(HWND hwnd, HDC hdc, const cwNode *nodes, int n, bool closed, int dx,
+                          int dy, bool inverting) {
+    int adjusting = 0;
+    for (int i = 0; i < n; ++i)
+        adjusting += nodes[i].nodeState >= NODE_ADJUSTING;
+    if (!adjusting)
+        return;
+    HPEN pen = keptHandlePen(hwnd);
+    if (!pen)
+        return;
+    if (!inverting) {
+        for (int i = 0; i < n; ++i)
+            if (nodes[i].nodeState >= NODE_ADJUSTING)
+                drawHandles(hwnd, hdc, pen, nodes[i], hasIncoming(i, n, closed),
+                            hasOutgoing(i, n, closed), dx, dy);
+        return;
+    }
+    // Each adjusting node's point and its two handle ends, converted at once.
+    static std::vector<FPOINT> pts;
+    static std::vector<POINT> px, lines;
+    static std::vector<RECT> squares[2];  // white, black
+    static std::vector<DWORD> counts;
+    pts.clear();
+    for (int i = 0; i < n; ++i) {
+        const cwNode &node = nodes[i];
+        if (node.nodeState < NODE_ADJUSTING)
+            continue;
+        pts.push_back(node.pt);
+        pts.push_back(plus(node.pt, node.inVec));
+        pts.push_back(plus(node.pt, node.outVec));
+    }
+    px.resize(pts.size());
+    convertGlobalToBuffer(hwnd, pts.data(), px.data(), (int)pts.size());
+    lines.clear();
+    squares[0].clear();
+    squares[1].clear();
+    const int bits[2] = {NODE_IN_SELECTED, NODE_OUT_SELECTED};
+    size_t at = 0;
+    for (int i = 0; i < n; ++i) {
+        const cwNode &node = nodes[i];
+        if (node.nodeState < NODE_ADJUSTING)
+            continue;
+        const bool ends[2] = {hasIncoming(i, n, closed), hasOutgoing(i, n, closed)};
+        const POINT c = {px[at].x + dx, px[at].y + dy};
+        for (int k = 0; k < 2; ++k) {
+            if (!ends[k])
+                continue;
+            const POINT h = {px[at + 1 + k].x + dx, px[at + 1 + k].y + dy};
+            lines.push_back(h);
+            lines.push_back(c);
+            squares[(node.nodeState & bits[k]) ? 1 : 0].push_back(
+                RECT{h.x - 2, h.y - 2, h.x + 3, h.y + 3});
+        }
+        at += 3;
+    }
+    HGDIOBJ oldPen = SelectObject(hdc, pen);
+    if (!lines.empty()) {
+        counts.assign(lines.size() / 2, 2);
+        PolyPolyline(hdc, lines.data(), counts.data(), (DWORD)counts.size());
+    }
+    HGDIOBJ oldBrush = 0;
+    bool selected = false;
+    for (int black = 0; black < 2; ++black) {
+        if (squares[black].empty())
+            continue;
+        HGDIOBJ was = SelectObject(hdc, GetStockObject(black ? BLACK_BRUSH : WHITE_BRUSH));
+        if (!selected)
+            oldBrush = was;
+        selected = true;
+        cwRectangles(hdc, squares[black].data(), (int)squares[black].size());
+    }
+    if (selected)
+        SelectObject(hdc, oldBrush);
+    SelectObject(hdc, oldPen);
+}
+
 }  // namespace
 
 void selectNode(HWND hwnd, cwElement *element, int index, int state) {
@@ -387,23 +483,7 @@ void showNodes(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy
     if (!nodes)
         return;
     int n = element->nodeCount;
-    bool closed = isClosedPath(element->pathKind);
-    // One pen for the handles of every adjusting node of the path.
-    HPEN handlePen = 0;
-    for (int i = 0; i < n; ++i) {
-        const cwNode &node = nodes[i];
-        if (node.nodeState < NODE_ADJUSTING)
-            continue;
-        if (!handlePen)
-            handlePen = createHandlePen(hwnd);
-        if (handlePen)
-            drawHandles(hwnd, hdc, handlePen, node, hasIncoming(i, n, closed),
-                        hasOutgoing(i, n, closed), dx, dy);
-    }
-    if (handlePen)
-        DeleteObject(handlePen);
-    // The squares in node order, all converted at once; the brush changes
-    // only between a selected node and an unselected one.
+    // The squares' centres, all converted at once.
     static std::vector<FPOINT> pts;
     static std::vector<POINT> px;
     pts.resize((size_t)n);
@@ -411,19 +491,76 @@ void showNodes(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy
     for (int i = 0; i < n; ++i)
         pts[i] = nodes[i].pt;
     convertGlobalToBuffer(hwnd, pts.data(), px.data(), n);
+    for (POINT &p : px)
+        p.x += dx, p.y += dy;
+    drawNodeMarks(hwnd, hdc, nodes.get(), n, isClosedPath(element->pathKind), px.data(), dx, dy);
+}
+
+void drawNodeMarks(HWND hwnd, HDC hdc, const cwNode *nodes, int n, bool closed, const POINT *px,
+                   int dx, int dy) {
+    if (!hdc || !nodes || !px || n <= 0)
+        return;
+    const bool inverting = ordersAlike(GetROP2(hdc));
+    drawAdjustingHandles(hwnd, hdc, nodes, n, closed, dx, dy, inverting);
+    // The squares in node order, each run of one brush (black for a selected
+    // node, white for another) in one call; under an inverting operation the
+    // squares of one brush all go in one call.
+    static std::vector<RECT> squares;
+    squares.resize((size_t)n);
     HGDIOBJ oldBrush = 0;
     int shown = -1;  // the brush selected: 1 black, 0 white, -1 the context's own
-    for (int i = 0; i < n; ++i) {
+    bool drawn[2] = {false, false};  // inverting: every square of the brush is drawn
+    for (int i = 0; i < n;) {
         const int black = nodes[i].nodeState != NODE_UNSELECTED;
-        if (black != shown) {
-            HGDIOBJ was = SelectObject(hdc, GetStockObject(black ? BLACK_BRUSH : WHITE_BRUSH));
-            if (shown < 0)
-                oldBrush = was;
-            shown = black;
+        int run = 0;
+        for (; i < n && (nodes[i].nodeState != NODE_UNSELECTED) == black; ++i, ++run)
+            squares[(size_t)run] = RECT{px[i].x - 3, px[i].y - 3, px[i].x + 4, px[i].y + 4};
+        if (inverting) {
+            if (drawn[black])
+                continue;
+            drawn[black] = true;
+            for (int j = i; j < n; ++j)
+                if ((nodes[j].nodeState != NODE_UNSELECTED) == black)
+                    squares[(size_t)run++] = RECT{px[j].x - 3, px[j].y - 3, px[j].x + 4, px[j].y + 4};
         }
-        const POINT p = {px[i].x + dx, px[i].y + dy};
-        Rectangle(hdc, p.x - 3, p.y - 3, p.x + 4, p.y + 4);
+        HGDIOBJ was = SelectObject(hdc, GetStockObject(black ? BLACK_BRUSH : WHITE_BRUSH));
+        if (shown < 0)
+            oldBrush = was;
+        shown = black;
+        cwRectangles(hdc, squares.data(), run);
     }
     if (shown >= 0)
+        SelectObject(hdc, oldBrush);
+}
+
+void drawInvertedNodeMarks(HWND hwnd, HDC hdc, const cwNode *const *paths, const POINT *const *px,
+                           int count, int n, bool closed, int dx, int dy) {
+    if (!hdc || n <= 0)
+        return;
+    for (int k = 0; k < count; ++k)
+        drawAdjustingHandles(hwnd, hdc, paths[k], n, closed, dx, dy, true);
+    // Every square of one brush in one call: white for an unselected node,
+    // black for another.
+    static std::vector<RECT> squares[2];
+    squares[0].clear();
+    squares[1].clear();
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < n; ++i) {
+            const POINT c = px[k][i];
+            squares[paths[k][i].nodeState != NODE_UNSELECTED ? 1 : 0].push_back(
+                RECT{c.x - 3, c.y - 3, c.x + 4, c.y + 4});
+        }
+    HGDIOBJ oldBrush = 0;
+    bool selected = false;
+    for (int black = 0; black < 2; ++black) {
+        if (squares[black].empty())
+            continue;
+        HGDIOBJ was = SelectObject(hdc, GetStockObject(black ? BLACK_BRUSH : WHITE_BRUSH));
+        if (!selected)
+            oldBrush = was;
+        selected = true;
+        cwRectangles(hdc, squares[black].data(), (int)squares[black].size());
+    }
+    if (selected)
         SelectObject(hdc, oldBrush);
 }

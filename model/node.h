@@ -98,6 +98,16 @@ int deleteNode(HWND hwnd, cwElement *element, int index);
 // adjusting nodes, their handles (lines and 5 x 5 squares) of path 0 or 1, in
 // window pixels shifted by (dx, dy), with the context's raster operation.
 void showNodes(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy);
+// What showNodes draws for the n nodes of one path, whose square centres are
+// already the window pixels px (shifted); the handles are shifted by (dx, dy).
+void drawNodeMarks(HWND hwnd, HDC hdc, const cwNode *nodes, int n, bool closed, const POINT *px,
+                   int dx, int dy);
+// drawNodeMarks for count paths of n nodes each (paths[k], their square
+// centres px[k]) under a raster operation that only inverts, where the order
+// of drawing makes no difference: the handles of every path, then the
+// squares of all the paths, one call a brush.
+void drawInvertedNodeMarks(HWND hwnd, HDC hdc, const cwNode *const *paths, const POINT *const *px,
+                           int count, int n, bool closed, int dx, int dy);
 
 // The handles of one adjusting node, drawn under the context's NOT-XOR mode
 // (drawing them twice removes them): a line from each existing handle point

@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "core/mained.h"
 #include "core/memory.h"
 #include "core/misc.h"
 #include "model/node.h"
 #include "model/textcalls.h"
+#include "paths/chordcache.h"
 #include "paths/curve.h"
 #include "paths/edit.h"
 #include "paths/measure.h"
@@ -78,6 +80,53 @@ void drawConnectors(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy, bool
     PolyPolyline(hdc, px, pairs, (DWORD)(count / 2));
 }
 
+// The whole selection outline of an element with curved paths in as few
+// calls as it takes: the chords of both paths, the end connectors and the
+// node centres converted to pixels at once, each path's chords in one call.
+// The same pixels as showCurve, drawConnectors and showNodes in turn, under
+// the NOT-XOR operation drawOutline draws with.
+bool drawCurvedOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
+    const int n = element->nodeCount;
+    BlockLock<cwNode> base(element->hBaseNodes), top(element->hTopNodes);
+    if (!base || !top || n < 2)
+        return false;
+    const bool closed = isClosedPath(element->pathKind), open = isOpenPath(element->pathKind);
+    static std::vector<FPOINT> pts;
+    static std::vector<POINT> px;
+    pts.clear();
+    appendPathChords(element->hTopNodes, top.get(), n, closed, pts);
+    const size_t topChords = pts.size();
+    appendPathChords(element->hBaseNodes, base.get(), n, closed, pts);
+    const size_t baseChords = pts.size() - topChords;
+    const size_t ends = pts.size();
+    if (open) {
+        for (const FPOINT &p : {base[0].pt, top[0].pt, base[n - 1].pt, top[n - 1].pt})
+            pts.push_back(p);
+    }
+    const size_t centres = pts.size();
+    for (int i = 0; i < n; ++i)
+        pts.push_back(top[i].pt);
+    for (int i = 0; i < n; ++i)
+        pts.push_back(base[i].pt);
+    px.resize(pts.size());
+    convertGlobalToBuffer(hwnd, pts.data(), px.data(), (int)pts.size());
+    if (dx || dy)
+        for (POINT &p : px)
+            p.x += dx, p.y += dy;
+    cwLineChain(hdc, px.data(), (int)topChords);
+    cwLineChain(hdc, px.data() + topChords, (int)baseChords);
+    if (open) {
+        const DWORD pairs[2] = {2, 2};
+        PolyPolyline(hdc, px.data() + ends, pairs, 2);
+    }
+    // Under NOT-XOR the order makes no difference: the squares of both paths
+    // go together.
+    const cwNode *paths[2] = {top.get(), base.get()};
+    const POINT *centre[2] = {px.data() + centres, px.data() + centres + n};
+    drawInvertedNodeMarks(hwnd, hdc, paths, centre, 2, n, closed, dx, dy);
+    return true;
+}
+
 void drawOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
     if (!outlineVisible(hwnd, element))
         return;
@@ -86,7 +135,9 @@ void drawOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
     if (tool == textTool || tool == kernInTool || tool == kernOutTool) {
         // While typing only the baseline matters; nodes would sit under the glyphs.
         showCurve(hwnd, element, PATH_BASE, hdc, dx, dy);
-    } else {
+    } else if (element->pathKind == PATH_LINE ||
+               !drawCurvedOutline(hwnd, element, hdc, dx, dy)) {
+        // A line is clipped to the canvas before it is drawn.
         showCurve(hwnd, element, PATH_TOP, hdc, dx, dy);
         showCurve(hwnd, element, PATH_BASE, hdc, dx, dy);
         if (isOpenPath(element->pathKind))
@@ -193,6 +244,8 @@ int duplicateOutline(HWND hwnd, cwElement *destination, const cwElement *source)
 }
 
 void deleteOutline(HWND hwnd, cwElement *element) {
+    dropPathChords(element->hBaseNodes);
+    dropPathChords(element->hTopNodes);
     floatfree(element->hBaseNodes);
     floatfree(element->hTopNodes);
     floatfree(element->hDescNodes);

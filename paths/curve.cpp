@@ -6,6 +6,7 @@
 
 #include "core/memory.h"
 #include "core/misc.h"
+#include "paths/chordcache.h"
 #include "paths/measure.h"
 #include "platform/gdi.h"
 #include "view/draw.h"
@@ -66,33 +67,25 @@ void drawSubdivide(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3, FPOINT *&out) {
 // Appends the 16 chord ends of the segment from start to end (four halvings)
 // to chain, whose last point is start's.
 void appendChords(const cwNode *start, const cwNode *end, std::vector<FPOINT> &chain) {
-    static_assert(FLAT_POINTS == 16, "four halvings give the 16 chords");
-    FPOINT p[4];
-    bezierPoints(start, end, p);
     const size_t at = chain.size();
     chain.resize(at + FLAT_POINTS);
-    FPOINT *out = chain.data() + at;
-    drawSubdivide<4>(p[0], p[1], p[2], p[3], out);
+    segmentChords(start, end, chain.data() + at);
 }
 
 // The chords through chain's page points, each a line of its own as a MoveTo
 // and LineTo would draw it (a pixel two chords share is drawn twice), in
 // window pixels shifted by (dx, dy): one call for the whole chain.
 void drawChords(HWND hwnd, HDC hdc, const std::vector<FPOINT> &chain, int dx, int dy) {
-    static std::vector<POINT> px, pairs;
-    static std::vector<DWORD> counts;
+    static std::vector<POINT> px;
     const size_t m = chain.size();
     if (m < 2)
         return;
     px.resize(m);
     convertGlobalToBuffer(hwnd, chain.data(), px.data(), (int)m);
-    pairs.resize(2 * (m - 1));
-    for (size_t i = 1; i < m; ++i) {
-        pairs[2 * i - 2] = POINT{px[i - 1].x + dx, px[i - 1].y + dy};
-        pairs[2 * i - 1] = POINT{px[i].x + dx, px[i].y + dy};
-    }
-    counts.assign(m - 1, 2);
-    PolyPolyline(hdc, pairs.data(), counts.data(), (DWORD)(m - 1));
+    if (dx || dy)
+        for (POINT &p : px)
+            p.x += dx, p.y += dy;
+    cwLineChain(hdc, px.data(), (int)m);
 }
 
 }  // namespace
@@ -107,6 +100,13 @@ void subdivideBezier(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3, int lo, int hi,
     flat[mid - 1] = p0123;
     subdivideBezier(p0, p01, p012, p0123, lo, mid, flat);
     subdivideBezier(p0123, p123, p23, p3, mid, hi, flat);
+}
+
+void segmentChords(const cwNode *start, const cwNode *end, FPOINT *out) {
+    static_assert(FLAT_POINTS == 16, "four halvings give the 16 chords");
+    FPOINT p[4];
+    bezierPoints(start, end, p);
+    drawSubdivide<4>(p[0], p[1], p[2], p[3], out);
 }
 
 HGLOBAL getPathNodes(const cwElement *element, int path) {
@@ -354,11 +354,9 @@ void showCurve(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy
         return;
     }
     static std::vector<FPOINT> chain;
-    chain.assign(1, nodes[0].pt);
-    for (int i = 1; i < n; ++i)
-        appendChords(&nodes[i - 1], &nodes[i], chain);
-    if (isClosedPath(element->pathKind))
-        appendChords(&nodes[n - 1], &nodes[0], chain);
+    chain.clear();
+    appendPathChords(getPathNodes(element, which), nodes.get(), n,
+                     isClosedPath(element->pathKind), chain);
     drawChords(hwnd, hdc, chain, dx, dy);
 }
 

@@ -75,6 +75,11 @@ void showCurve(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy
 // the same chords.
 void subdivideBezier(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3, int lo, int hi, FPOINT *flat);
 
+// The 16 chord ends of the segment from start to end as the screen draws it
+// (four midpoint halvings, each rounded as subdivideBezier rounds; out[15] is
+// end's point) into out.
+void segmentChords(const cwNode *start, const cwNode *end, FPOINT *out);
+
 // Draws the segment from start to end as 16 straight lines (midpoint
 // subdivision to depth 4), in window pixels shifted by (dx, dy).
 void drawSegment(HWND hwnd, HDC hdc, const cwNode *start, const cwNode *end, int dx, int dy);

@@ -226,12 +226,49 @@ bool strokeThinDirect(CWDC *d, const std::vector<POINT> &pts, bool closed, const
     return true;
 }
 
-// Separate thin solid segments (pairs of device points, each leaving out its
-// end) on a rectangular drawable area, combined straight into the image one
-// after the other, as that many LineTo calls would: a pixel two segments share
-// takes the raster operation twice. Answers false when the DC needs the
-// general path.
-bool segmentsThinDirect(CWDC *d, const PenInfo &pen, const POINT *pairs, size_t count) {
+// The walk of LineWalk from a to b without b when every pixel of it lies in
+// the image: 32-bit steps and a row pointer that moves with it. base is the
+// first pixel of the image, stride its row length in pixels.
+inline void walkInside(uint32_t *base, ptrdiff_t stride, POINT a, POINT b, const FixedRop op) {
+    int dx = b.x - a.x, dy = b.y - a.y, sx = 1;
+    ptrdiff_t sy = stride;
+    if (dx < 0)
+        dx = -dx, sx = -1;
+    if (dy < 0)
+        dy = -dy, sy = -stride;
+    const int steps = std::max(dx, dy);
+    if (steps == 0)
+        return;
+    uint32_t *p = base + stride * a.y + a.x;
+    op.apply(p);
+    if (dx >= dy) {
+        int err = 2 * dy - dx;
+        for (int k = 1; k < steps; k++) {
+            if (err > 0)
+                p += sy, err -= 2 * dx;
+            err += 2 * dy;
+            p += sx;
+            op.apply(p);
+        }
+    } else {
+        int err = 2 * dx - dy;
+        for (int k = 1; k < steps; k++) {
+            if (err > 0)
+                p += sx, err -= 2 * dy;
+            err += 2 * dx;
+            p += sy;
+            op.apply(p);
+        }
+    }
+}
+
+// Separate thin solid segments of device points, each leaving out its end, on
+// a rectangular drawable area, combined straight into the image one after the
+// other, as that many LineTo calls would: a pixel two segments share takes the
+// raster operation twice. Segment k runs from pts[k] to pts[k + 1] of a chain
+// (count points, count - 1 segments), or from pts[2k] to pts[2k + 1] of pairs.
+// Answers false when the DC needs the general path.
+bool segmentsThinDirect(CWDC *d, const PenInfo &pen, const POINT *pts, size_t count, bool chain) {
     if (pen.null || pen.width > 1 || (pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME))
         return false;
     QImage *img = cwTargetImage(d);
@@ -245,13 +282,33 @@ bool segmentsThinDirect(CWDC *d, const PenInfo &pen, const POINT *pairs, size_t 
     uchar *base = img->bits();
     const qsizetype stride = img->bytesPerLine();
     const FixedRop op(d->s.rop2, pen.color);
+    const size_t segs = chain ? (count ? count - 1 : 0) : count / 2;
+    const size_t step = chain ? 1 : 2;
+    if (segs == 0)
+        return true;
+    // A run of points wholly inside the area (a selection outline on the
+    // screen, as a rule) is walked without a test per segment or pixel.
+    int minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
+    const size_t used = chain ? count : 2 * segs;
+    for (size_t i = 1; i < used; i++) {
+        minX = std::min(minX, pts[i].x), maxX = std::max(maxX, pts[i].x);
+        minY = std::min(minY, pts[i].y), maxY = std::max(maxY, pts[i].y);
+    }
+    if (minX >= bl && maxX <= br && minY >= bt && maxY <= bb) {
+        auto *first = reinterpret_cast<uint32_t *>(base);
+        const ptrdiff_t rowLength = stride / (qsizetype)sizeof(uint32_t);
+        for (size_t k = 0; k < segs; k++)
+            walkInside(first, rowLength, pts[k * step], pts[k * step + 1], op);
+        cwNoteDrawn(d, QRect(QPoint(minX, minY), QPoint(maxX, maxY)));
+        return true;
+    }
     int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
     auto touch = [&](int64_t x, int64_t y) {
         l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
     };
-    for (size_t i = 0; i + 1 < count; i += 2) {
+    for (size_t k = 0; k < segs; k++) {
         // The walk of linePixels, from a up to b without b.
-        const POINT a = pairs[i], e = pairs[i + 1];
+        const POINT a = pts[k * step], e = pts[k * step + 1];
         if (std::max<int64_t>(a.x, e.x) < bl || std::min<int64_t>(a.x, e.x) > br ||
             std::max<int64_t>(a.y, e.y) < bt || std::min<int64_t>(a.y, e.y) > bb)
             continue;
@@ -260,7 +317,7 @@ bool segmentsThinDirect(CWDC *d, const PenInfo &pen, const POINT *pairs, size_t 
         // draws run from the first to the last, which bound them.
         int64_t fx = 0, fy = 0, lx = 0, ly = 0;
         bool any = false;
-        for (int64_t k = 0; k < w.steps; k++) {
+        for (int64_t i = 0; i < w.steps; i++) {
             const int64_t x = w.x, y = w.y;
             if (x >= bl && x <= br && y >= bt && y <= bb) {
                 op.apply(reinterpret_cast<uint32_t *>(base + stride * y) + x);
@@ -377,83 +434,144 @@ void fillDeviceRect(CWDC *d, const QRect &r, CWBrush *b, int rop2) {
     cwFillDeviceRegion(d, QRegion(r), b, rop2, false);
 }
 
-// Rectangle with a one-pixel solid frame and a hollow or solid inside on a
+// Rectangles with a one-pixel solid frame and a hollow or solid inside on a
 // rectangular drawable area: the frame's pixels and the inside's, each once,
-// straight into the rows. Answers false when the DC needs the general path.
-bool rectangleDirect(CWDC *d, const QRect &R, const PenInfo &pen, CWBrush *brush) {
-    if (pen.null || pen.width != 1 || (pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME))
-        return false;
-    const bool hollow = !brush || brush->lb.lbStyle == BS_NULL;
-    if (!hollow && !solidBrush(brush))
-        return false;
-    QImage *img = cwTargetImage(d);
-    if (!img)
-        return false;
-    const QRegion area = cwDrawableRegion(d);
-    if (area.rectCount() != 1)
-        return false;
-    const QRect o = R & area.boundingRect();
-    if (o.isEmpty())
-        return true;
-    const FixedRop frame(d->s.rop2, pen.color),
-        inside(d->s.rop2, hollow ? 0 : cwDeviceColor(d, cwRgbOf(brush->lb.lbColor)));
-    uchar *base = img->bits();
-    const qsizetype stride = img->bytesPerLine();
-    auto rowAt = [&](int y) { return reinterpret_cast<uint32_t *>(base + stride * y); };
-    if (o == R) {
-        // Wholly inside the clip (node squares, as a rule): the frame alone
-        // spans the rectangle.
-        for (int y : {R.top(), R.bottom()}) {
-            uint32_t *row = rowAt(y);
-            for (int x = R.left(); x <= R.right(); x++)
-                frame.apply(row + x);
-            if (R.bottom() == R.top())
-                break;
-        }
-        for (int y = R.top() + 1; y < R.bottom(); y++) {
-            uint32_t *row = rowAt(y);
-            frame.apply(row + R.left());
-            if (R.right() != R.left())
-                frame.apply(row + R.right());
-            if (!hollow)
-                for (int x = R.left() + 1; x < R.right(); x++)
-                    inside.apply(row + x);
-        }
-        cwNoteDrawn(d, R);
-        return true;
-    }
+// straight into the rows. The set-up is made once for any number of
+// rectangles of one pen and brush; ok is false when the DC needs the general
+// path.
+struct RectanglesDirect {
+    bool ok = false;
+    bool hollow = true;
+    FixedRop frame{R2_NOP, 0}, inside{R2_NOP, 0};
+    uchar *base = nullptr;
+    qsizetype stride = 0;
+    QRect box;
+    // The pixels drawn so far, device.
     int l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
-    auto span = [&](uint32_t *row, int y, int x0, int x1, const FixedRop &op) {
-        x0 = std::max(x0, o.left());
-        x1 = std::min(x1, o.right());
-        if (x0 > x1)
+
+    RectanglesDirect(CWDC *d, const PenInfo &pen, CWBrush *brush) {
+        if (pen.null || pen.width != 1 || (pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME))
             return;
-        for (int x = x0; x <= x1; x++)
-            op.apply(row + x);
-        l = std::min(l, x0), r = std::max(r, x1), t = std::min(t, y), b = std::max(b, y);
-    };
-    for (int y = o.top(); y <= o.bottom(); y++) {
-        auto *row = reinterpret_cast<uint32_t *>(base + stride * y);
-        if (y == R.top() || y == R.bottom()) {
-            span(row, y, R.left(), R.right(), frame);
-            continue;
-        }
-        span(row, y, R.left(), R.left(), frame);
-        if (R.right() != R.left())
-            span(row, y, R.right(), R.right(), frame);
-        if (!hollow)
-            span(row, y, R.left() + 1, R.right() - 1, inside);
+        hollow = !brush || brush->lb.lbStyle == BS_NULL;
+        if (!hollow && !solidBrush(brush))
+            return;
+        QImage *img = cwTargetImage(d);
+        if (!img)
+            return;
+        const QRegion area = cwDrawableRegion(d);
+        if (area.rectCount() != 1)
+            return;
+        box = area.boundingRect();
+        frame = FixedRop(d->s.rop2, pen.color);
+        inside = FixedRop(d->s.rop2, hollow ? 0 : cwDeviceColor(d, cwRgbOf(brush->lb.lbColor)));
+        base = img->bits();
+        stride = img->bytesPerLine();
+        ok = true;
     }
-    if (l <= r)
-        cwNoteDrawn(d, QRect(QPoint(l, t), QPoint(r, b)));
-    return true;
-}
+
+    uint32_t *rowAt(int y) const { return reinterpret_cast<uint32_t *>(base + stride * y); }
+    void touch(int x0, int y0, int x1, int y1) {
+        l = std::min(l, x0), r = std::max(r, x1), t = std::min(t, y0), b = std::max(b, y1);
+    }
+    // Tells the DC where pixels changed.
+    void noteDrawn(CWDC *d) const {
+        if (l <= r)
+            cwNoteDrawn(d, QRect(QPoint(l, t), QPoint(r, b)));
+    }
+
+    // One device rectangle, not empty.
+    void draw(const QRect &R) { draw(R.left(), R.top(), R.right(), R.bottom()); }
+
+    // The device rectangle x0..x1 x y0..y1 (inclusive), not empty.
+    void draw(int x0, int y0, int x1, int y1) {
+        const int cl = std::max(x0, box.left()), cr = std::min(x1, box.right());
+        const int ct = std::max(y0, box.top()), cb = std::min(y1, box.bottom());
+        if (cl > cr || ct > cb)
+            return;
+        if (cl == x0 && cr == x1 && ct == y0 && cb == y1) {
+            // Wholly inside the clip (node squares, as a rule): the frame alone
+            // spans the rectangle. The operations are copied, so that a pixel
+            // written cannot be taken for them changing.
+            const FixedRop frame = this->frame, inside = this->inside;
+            const bool hollow = this->hollow;
+            uint32_t *row = rowAt(y0);
+            for (int x = x0; x <= x1; x++)
+                frame.apply(row + x);
+            for (int y = y0 + 1; y < y1; y++) {
+                row = rowAt(y);
+                frame.apply(row + x0);
+                if (x1 != x0)
+                    frame.apply(row + x1);
+                if (!hollow)
+                    for (int x = x0 + 1; x < x1; x++)
+                        inside.apply(row + x);
+            }
+            if (y1 != y0) {
+                row = rowAt(y1);
+                for (int x = x0; x <= x1; x++)
+                    frame.apply(row + x);
+            }
+            touch(x0, y0, x1, y1);
+            return;
+        }
+        auto span = [&](uint32_t *row, int y, int from, int to, const FixedRop &op) {
+            from = std::max(from, cl);
+            to = std::min(to, cr);
+            if (from > to)
+                return;
+            for (int x = from; x <= to; x++)
+                op.apply(row + x);
+            touch(from, y, to, y);
+        };
+        for (int y = ct; y <= cb; y++) {
+            uint32_t *row = rowAt(y);
+            if (y == y0 || y == y1) {
+                span(row, y, x0, x1, frame);
+                continue;
+            }
+            span(row, y, x0, x0, frame);
+            if (x1 != x0)
+                span(row, y, x1, x1, frame);
+            if (!hollow)
+                span(row, y, x0 + 1, x1 - 1, inside);
+        }
+    }
+};
 
 std::vector<POINT> toDevice(CWDC *d, const POINT *pts, int count) {
     std::vector<POINT> out((size_t)count);
     for (int i = 0; i < count; i++)
         out[(size_t)i] = cwToDevice(d->s, pts[i].x, pts[i].y);
     return out;
+}
+
+// count logical points as device points into out, as cwToDevice maps each.
+void toDeviceInto(const CWDCState &st, const POINT *pts, size_t count, POINT *out) {
+    if (st.wExt.cx == st.vExt.cx && st.wExt.cy == st.vExt.cy && st.wExt.cx && st.wExt.cy) {
+        // A mapping without a scale only moves the points (as cwToDevice).
+        const int64_t ox = (int64_t)st.vOrg.x - st.wOrg.x, oy = (int64_t)st.vOrg.y - st.wOrg.y;
+        auto clamp = [](int64_t v) {
+            return (int)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v));
+        };
+        for (size_t i = 0; i < count; i++)
+            out[i] = POINT{clamp(pts[i].x + ox), clamp(pts[i].y + oy)};
+    } else {
+        for (size_t i = 0; i < count; i++)
+            out[i] = cwToDevice(st, pts[i].x, pts[i].y);
+    }
+}
+
+// The device points of count logical ones: pts itself when the mapping
+// leaves them as they are (a window DC's, as a rule), else a converted copy
+// that lasts until the next call.
+const POINT *devicePoints(const CWDCState &st, const POINT *pts, size_t count) {
+    if (st.wExt.cx == st.vExt.cx && st.wExt.cy == st.vExt.cy && st.wExt.cx && st.wExt.cy &&
+        st.wOrg.x == st.vOrg.x && st.wOrg.y == st.vOrg.y)
+        return pts;
+    static std::vector<POINT> dev;
+    dev.resize(count);
+    toDeviceInto(st, pts, count, dev.data());
+    return dev.data();
 }
 
 // Rows of an ellipse as half-open spans, indexed from box.top().
@@ -573,7 +691,7 @@ BOOL LineTo(HDC dc, int x, int y) {
         return cwMetaRecord(dc, META_LINETO, {y, x});
     }
     const POINT ends[2] = {cwToDevice(d->s, d->s.cur.x, d->s.cur.y), cwToDevice(d->s, x, y)};
-    if (!segmentsThinDirect(d, penOf(d), ends, 2))
+    if (!segmentsThinDirect(d, penOf(d), ends, 2, false))
         strokePath(d, std::vector<POINT>(ends, ends + 2), false);
     d->s.cur = POINT{x, y};
     return TRUE;
@@ -611,28 +729,34 @@ BOOL PolyPolyline(HDC dc, const POINT *pts, const DWORD *counts, DWORD lines) {
     const PenInfo pen = penOf(d);
     if (pen.null || lines == 0)
         return TRUE;
-    if (pairs) {
-        static std::vector<POINT> dev;
-        dev.resize(total);
-        const CWDCState &st = d->s;
-        if (st.wExt.cx == st.vExt.cx && st.wExt.cy == st.vExt.cy && st.wExt.cx && st.wExt.cy) {
-            // A mapping without a scale only moves the points (as cwToDevice).
-            const int64_t ox = (int64_t)st.vOrg.x - st.wOrg.x, oy = (int64_t)st.vOrg.y - st.wOrg.y;
-            auto clamp = [](int64_t v) {
-                return (int)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v));
-            };
-            for (size_t i = 0; i < total; i++)
-                dev[i] = POINT{clamp(pts[i].x + ox), clamp(pts[i].y + oy)};
-        } else {
-            for (size_t i = 0; i < total; i++)
-                dev[i] = cwToDevice(st, pts[i].x, pts[i].y);
-        }
-        if (segmentsThinDirect(d, pen, dev.data(), total))
-            return TRUE;
-    }
+    if (pairs && segmentsThinDirect(d, pen, devicePoints(d->s, pts, total), total, false))
+        return TRUE;
     size_t at = 0;
     for (DWORD k = 0; k < lines; at += counts[k], k++)
         strokePath(d, toDevice(d, pts + at, (int)counts[k]), false);
+    return TRUE;
+}
+
+BOOL cwLineChain(HDC dc, const POINT *pts, int count) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !pts || count < 1)
+        return FALSE;
+    if (d->meta || count == 1) {
+        // A recording keeps the calls themselves.
+        BOOL ok = MoveToEx(dc, pts[0].x, pts[0].y, nullptr);
+        for (int i = 1; i < count && ok; i++)
+            ok = LineTo(dc, pts[i].x, pts[i].y);
+        return ok;
+    }
+    const PenInfo pen = penOf(d);
+    d->s.cur = pts[count - 1];
+    if (pen.null)
+        return TRUE;
+    const POINT *dev = devicePoints(d->s, pts, (size_t)count);
+    if (segmentsThinDirect(d, pen, dev, (size_t)count, true))
+        return TRUE;
+    for (int i = 1; i < count; i++)
+        strokePath(d, std::vector<POINT>(dev + i - 1, dev + i + 1), false);
     return TRUE;
 }
 
@@ -688,8 +812,12 @@ BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
         fillDeviceRect(d, R.adjusted(0, 0, -1, -1), brush, d->s.rop2);
         return TRUE;
     }
-    if (rectangleDirect(d, R, pen, brush))
+    RectanglesDirect direct(d, pen, brush);
+    if (direct.ok) {
+        direct.draw(R);
+        direct.noteDrawn(d);
         return TRUE;
+    }
     if (pen.width == 1 && pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME) {
         fillDeviceRect(d, R.adjusted(1, 1, -1, -1), brush, d->s.rop2);
         std::vector<POINT> ring{{R.left(), R.top()}, {R.right(), R.top()},
@@ -721,6 +849,51 @@ BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
             break;
     }
     cwPaintMaskSolid(d, m, pen.color, d->s.rop2);
+    return TRUE;
+}
+
+BOOL cwRectangles(HDC dc, const RECT *rects, int count) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !rects || count < 0)
+        return FALSE;
+    if (!d->meta && count > 0) {
+        RectanglesDirect direct(d, penOf(d), brushOf(d));
+        const CWDCState &st = d->s;
+        if (direct.ok && st.wExt.cx == st.vExt.cx && st.wExt.cy == st.vExt.cy && st.wExt.cx &&
+            st.wExt.cy) {
+            // A mapping without a scale only moves the corners (as cwDeviceRect).
+            const int64_t ox = (int64_t)st.vOrg.x - st.wOrg.x, oy = (int64_t)st.vOrg.y - st.wOrg.y;
+            auto clamp = [](int64_t v) {
+                return (int)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v));
+            };
+            for (int i = 0; i < count; i++) {
+                const RECT &q = rects[i];
+                int l = clamp(q.left + ox), r = clamp(q.right + ox);
+                int t = clamp(q.top + oy), b = clamp(q.bottom + oy);
+                if (l > r)
+                    std::swap(l, r);
+                if (t > b)
+                    std::swap(t, b);
+                // right and bottom are exclusive
+                if (l < r && t < b)
+                    direct.draw(l, t, r - 1, b - 1);
+            }
+            direct.noteDrawn(d);
+            return TRUE;
+        }
+        if (direct.ok) {
+            for (int i = 0; i < count; i++) {
+                const RECT &q = rects[i];
+                const QRect R = cwDeviceRect(d->s, q.left, q.top, q.right, q.bottom);
+                if (!R.isEmpty())
+                    direct.draw(R);
+            }
+            direct.noteDrawn(d);
+            return TRUE;
+        }
+    }
+    for (int i = 0; i < count; i++)
+        Rectangle(dc, rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
     return TRUE;
 }
 

@@ -238,9 +238,16 @@ BOOL LineTo(HDC dc, int x, int y);
 BOOL Polyline(HDC dc, const POINT *pts, int count);
 // lines polylines of counts[k] points each, drawn as that many Polyline calls in turn.
 BOOL PolyPolyline(HDC dc, const POINT *pts, const DWORD *counts, DWORD lines);
+// What MoveTo to pts[0] and LineTo to each further point draw, in one call: each
+// line leaves out its end, and a pixel two lines share takes the raster operation
+// twice. The current position ends at the last point. FALSE for no points.
+BOOL cwLineChain(HDC dc, const POINT *pts, int count);
 BOOL Polygon(HDC dc, const POINT *pts, int count);
 BOOL PolyPolygon(HDC dc, const POINT *pts, const int *counts, int polygons);
 BOOL Rectangle(HDC dc, int l, int t, int r, int b);
+// What Rectangle draws for each of count rectangles in turn, with the current pen
+// and brush, in one call.
+BOOL cwRectangles(HDC dc, const RECT *rects, int count);
 BOOL Ellipse(HDC dc, int l, int t, int r, int b);
 int FillRect(HDC dc, const RECT *r, HBRUSH br);
 int FrameRect(HDC dc, const RECT *r, HBRUSH br);

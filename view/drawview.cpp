@@ -72,9 +72,84 @@ Fixed clampOffset(Fixed v, int ext) {
 
 }  // namespace
 
+namespace {
+
+// One axis of a page point as a buffer pixel without any of the limits of
+// toPixel, or false when some step would meet one: then the limits matter.
+bool pixelWithinLimits(int64_t d, Fixed pixelsPerPoint, int scale, int *pixel) {
+    if (d < INT32_MIN || d > INT32_MAX)
+        return false;
+    int64_t p = d * pixelsPerPoint;
+    p = (p + (p >= 0 ? 0x8000 : 0x7FFF)) >> 16;
+    if (p < INT32_MIN || p > INT32_MAX)
+        return false;
+    p = scale >= 0 ? p * ((int64_t)1 << scale) : p >> -scale;
+    if (p < INT32_MIN || p > INT32_MAX)
+        return false;
+    p = (p + (p >= 0 ? 0x8000 : 0x7FFF)) >> 16;
+    if (p <= INT16_MIN || p >= INT16_MAX)
+        return false;
+    *pixel = (int)p;
+    return true;
+}
+
+// One axis of many points without the limits: a step of scale halvings or
+// doublings after the rounding of the pixels-per-point product, then the
+// rounding to whole pixels, as toPixel does them.
+template <bool Enlarge>
+void convertAxis(const FPOINT *points, POINT *pixels, int count, bool alongX, Fixed scroll,
+                 Fixed pixelsPerPoint, int shift) {
+    for (int i = 0; i < count; ++i) {
+        int64_t p = (int64_t)((alongX ? points[i].x : points[i].y) - (int64_t)scroll) * pixelsPerPoint;
+        p = (p + (p >= 0 ? 0x8000 : 0x7FFF)) >> 16;
+        p = Enlarge ? p * ((int64_t)1 << shift) : p >> shift;
+        const int pixel = (int)((p + (p >= 0 ? 0x8000 : 0x7FFF)) >> 16);
+        if (alongX)
+            pixels[i].x = pixel;
+        else
+            pixels[i].y = pixel;
+    }
+}
+
+// convertGlobalToBuffer for a run of points none of which reaches a limit
+// of the conversion: each step of it is monotone, so the run's extremes
+// decide for every point between them. Answers false, converting nothing,
+// when some point might reach a limit.
+bool convertWithinLimits(const DrawData &d, const FPOINT *points, POINT *pixels, int count) {
+    if (count <= 0 || d.pixelsPerPointX <= 0 || d.pixelsPerPointY <= 0)
+        return false;
+    Fixed minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+    for (int i = 1; i < count; ++i) {
+        minX = points[i].x < minX ? points[i].x : minX;
+        maxX = points[i].x > maxX ? points[i].x : maxX;
+        minY = points[i].y < minY ? points[i].y : minY;
+        maxY = points[i].y > maxY ? points[i].y : maxY;
+    }
+    const int scale = d.drawScale;
+    int ignored;
+    if (!pixelWithinLimits((int64_t)minX - d.scrollX, d.pixelsPerPointX, scale, &ignored) ||
+        !pixelWithinLimits((int64_t)maxX - d.scrollX, d.pixelsPerPointX, scale, &ignored) ||
+        !pixelWithinLimits((int64_t)minY - d.scrollY, d.pixelsPerPointY, scale, &ignored) ||
+        !pixelWithinLimits((int64_t)maxY - d.scrollY, d.pixelsPerPointY, scale, &ignored))
+        return false;
+    if (scale >= 0) {
+        convertAxis<true>(points, pixels, count, true, d.scrollX, d.pixelsPerPointX, scale);
+        convertAxis<true>(points, pixels, count, false, d.scrollY, d.pixelsPerPointY, scale);
+    } else {
+        convertAxis<false>(points, pixels, count, true, d.scrollX, d.pixelsPerPointX, -scale);
+        convertAxis<false>(points, pixels, count, false, d.scrollY, d.pixelsPerPointY, -scale);
+    }
+    return true;
+}
+
+}  // namespace
+
 void convertGlobalToBuffer(HWND hwnd, const FPOINT *points, POINT *pixels, int count) {
     BlockLock<DrawData> d(drawBlock(hwnd));
     if (!d || !points || !pixels)
+        return;
+    // A run of points (a path's chords) is worth looking over first.
+    if (count >= 8 && convertWithinLimits(*d, points, pixels, count))
         return;
     for (int i = 0; i < count; ++i) {
         Fixed dx = saturate((int64_t)points[i].x - d->scrollX);

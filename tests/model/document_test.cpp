@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model_fixture.h"
+#include "paths/chordcache.h"
 
 namespace modeltest {
 namespace {
@@ -295,7 +296,9 @@ TEST_F(DocumentTest, DeletingSelectedAndAllElements) {
     undoDocument(draw_);
     expectSameDocument(all, document());
 
-    DWORD blocks = cwGlobalBlockCount();
+    // The chords kept for drawn outlines come and go with the screen: they
+    // are left out of the counts.
+    DWORD blocks = cwGlobalBlockCount() - pathChordCount();
     deleteAllElements(draw_);
     EXPECT_EQ(0, count());
     {
@@ -306,7 +309,7 @@ TEST_F(DocumentTest, DeletingSelectedAndAllElements) {
     // The document's ten blocks (three elements of three node arrays, and the
     // array) are gone; the undo copy grew from one element (four blocks) to
     // all three (ten).
-    EXPECT_EQ(blocks - 10 + 6, cwGlobalBlockCount());
+    EXPECT_EQ(blocks - 10 + 6, cwGlobalBlockCount() - pathChordCount());
     undoDocument(draw_);
     expectSameDocument(all, document());
 

@@ -2,6 +2,7 @@
 
 #include "model/textcalls.h"
 #include "model_fixture.h"
+#include "paths/chordcache.h"
 #include "paths/measure.h"
 
 namespace modeltest {
@@ -299,7 +300,8 @@ TEST_F(ElementTest, ExtendWithoutTextChangesNothing) {
     ASSERT_EQ(1, oval(200, 200, 80, 50));
     ASSERT_EQ(1, wave(40, 300, 40, 6));
     std::vector<ElementImage> before = document();
-    DWORD blocks = cwGlobalBlockCount();
+    // The chords kept for drawn outlines are left out of the counts.
+    DWORD blocks = cwGlobalBlockCount() - pathChordCount();
     extendDocument(draw_);
     expectSameDocument(before, document());
     with(2, [&](cwElement *e) {
@@ -308,7 +310,8 @@ TEST_F(ElementTest, ExtendWithoutTextChangesNothing) {
     });
     MainEDLock ed(draw_);
     EXPECT_EQ(3, ed->undoElementCount);
-    EXPECT_EQ(blocks + 3, cwGlobalBlockCount());  // the snapshot holds one element more
+    // the snapshot holds one element more
+    EXPECT_EQ(blocks + 3, cwGlobalBlockCount() - pathChordCount());
 }
 
 TEST_F(ElementTest, RegionAndPage) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/mained.h"
+#include "paths/chordcache.h"
 #include "paths/measure.h"
 #include "platform/gdi.h"
 #include "platform/hooks.h"
+#include "platform/kernel.h"
 #include "platform/user.h"
 #include "tests/paths/path_fixture.h"
 #include "view/draw.h"
@@ -331,6 +333,71 @@ TEST_F(ShowCurve, LineIsClippedToTheCanvas) {
     EXPECT_EQ(0u, pixel(300, 200));
     EXPECT_EQ(0u, pixel(599, 200));
     EXPECT_EQ(0xFFFFFFu, pixel(300, 199));
+}
+
+}  // namespace
+
+namespace {
+
+// The chords the screen draws of a path, made afresh segment by segment.
+std::vector<FPOINT> freshChords(const std::vector<cwNode> &n, bool closed) {
+    std::vector<FPOINT> chain(1, n[0].pt);
+    const size_t m = n.size(), segments = closed ? m : m - 1;
+    for (size_t k = 0; k < segments; ++k) {
+        FPOINT out[FLAT_POINTS];
+        segmentChords(&n[k], &n[(k + 1) % m], out);
+        chain.insert(chain.end(), out, out + FLAT_POINTS);
+    }
+    return chain;
+}
+
+std::vector<FPOINT> keptChords(HGLOBAL key, const std::vector<cwNode> &n, bool closed) {
+    std::vector<FPOINT> chain;
+    appendPathChords(key, n.data(), (int)n.size(), closed, chain);
+    return chain;
+}
+
+bool sameChain(const std::vector<FPOINT> &a, const std::vector<FPOINT> &b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y)
+            return false;
+    return true;
+}
+
+// Kept chords follow whatever changed the nodes (a point moved, a handle
+// turned, nodes added, the path closed), come back after their block was
+// discarded, and go with dropPathChords.
+TEST(PathChords, KeptChordsFollowEveryChangeOfTheNodes) {
+    HGLOBAL key = GlobalAlloc(GMEM_MOVEABLE, 16);  // stands for a node block
+    ASSERT_NE(0u, key);
+    const int before = pathChordCount();
+    std::vector<cwNode> n = makePath({{100, 100}, {180, 160}, {260, 90}, {330, 170}}, PATH_OPEN);
+    EXPECT_TRUE(sameChain(freshChords(n, false), keptChords(key, n, false)));
+    EXPECT_EQ(before + 1, pathChordCount());
+    EXPECT_TRUE(sameChain(freshChords(n, false), keptChords(key, n, false)));
+
+    n[2].pt.x += fx(7.25);
+    EXPECT_TRUE(sameChain(freshChords(n, false), keptChords(key, n, false)));
+    n[1].outVec = FPOINT{fx(-12), fx(40)};
+    EXPECT_TRUE(sameChain(freshChords(n, false), keptChords(key, n, false)));
+    n[3].inVec.y += 3;
+    EXPECT_TRUE(sameChain(freshChords(n, false), keptChords(key, n, false)));
+    EXPECT_TRUE(sameChain(freshChords(n, true), keptChords(key, n, true)));
+    n.push_back(n[1]);
+    n.back().pt.y += fx(90);
+    EXPECT_TRUE(sameChain(freshChords(n, false), keptChords(key, n, false)));
+
+    // Memory short: the block is discarded and the chords are made again.
+    GlobalCompact((DWORD)-1);
+    n[0].pt.x -= fx(3);
+    EXPECT_TRUE(sameChain(freshChords(n, false), keptChords(key, n, false)));
+    EXPECT_TRUE(sameChain(freshChords(n, false), keptChords(key, n, false)));
+
+    dropPathChords(key);
+    EXPECT_EQ(before, pathChordCount());
+    GlobalFree(key);
 }
 
 }  // namespace

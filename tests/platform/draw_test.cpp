@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <vector>
 
 #include "tests/platform/gdi_surface.h"
 
@@ -398,63 +401,100 @@ TEST(Pixels, SetPixelAnswersTheColourSet) {
 
 namespace {
 
+// How drawStrokes hands over its lines and frames.
+enum StrokeCalls { ONE_BY_ONE, SEGMENT_PAIRS, CHAINS_AND_BATCHES };
+
+// Rectangles with the current pen and brush, one call each or in one batch.
+void frames(HDC dc, std::initializer_list<RECT> rects, StrokeCalls calls) {
+    if (calls == CHAINS_AND_BATCHES) {
+        std::vector<RECT> all(rects);
+        cwRectangles(dc, all.data(), (int)all.size());
+        return;
+    }
+    for (const RECT &r : rects)
+        Rectangle(dc, r.left, r.top, r.right, r.bottom);
+}
+
 // Lines that cross and retrace each other, one-pixel frames with hollow and
-// solid insides, and a solid fill, partly outside the clip: the work of a
-// selection outline.
-void drawStrokes(HDC dc, bool asOneCall) {
-    const POINT chain[] = {{1, 1}, {30, 9}, {3, 20}, {32, 28}, {30, 9}, {1, 1}, {-4, 12}, {17, 40}};
-    const int n = sizeof chain / sizeof chain[0];
-    if (asOneCall) {
-        POINT pairs[2 * (n - 1)];
-        DWORD counts[n - 1];
-        for (int i = 1; i < n; ++i) {
-            pairs[2 * i - 2] = chain[i - 1];
-            pairs[2 * i - 1] = chain[i];
-            counts[i - 1] = 2;
+// solid insides, and a solid fill, partly outside the clip and partly
+// inside it: the work of a selection outline.
+void drawStrokes(HDC dc, StrokeCalls calls) {
+    const POINT across[] = {{1, 1}, {30, 9}, {3, 20}, {32, 28}, {30, 9}, {1, 1}, {-4, 12}, {17, 40}};
+    const POINT within[] = {{6, 6}, {7, 6}, {7, 7}, {6, 6}, {6, 6}, {20, 8}, {9, 25}, {24, 24},
+                            {24, 23}, {10, 10}, {11, 12}};
+    for (const auto &chain : {std::vector<POINT>(std::begin(across), std::end(across)),
+                              std::vector<POINT>(std::begin(within), std::end(within))}) {
+        const int n = (int)chain.size();
+        if (calls == SEGMENT_PAIRS) {
+            std::vector<POINT> pairs;
+            std::vector<DWORD> counts;
+            for (int i = 1; i < n; ++i) {
+                pairs.push_back(chain[i - 1]);
+                pairs.push_back(chain[i]);
+                counts.push_back(2);
+            }
+            PolyPolyline(dc, pairs.data(), counts.data(), (DWORD)counts.size());
+        } else if (calls == CHAINS_AND_BATCHES) {
+            cwLineChain(dc, chain.data(), n);
+        } else {
+            MoveToEx(dc, chain[0].x, chain[0].y, nullptr);
+            for (int i = 1; i < n; ++i)
+                LineTo(dc, chain[i].x, chain[i].y);
         }
-        PolyPolyline(dc, pairs, counts, n - 1);
-    } else {
-        MoveToEx(dc, chain[0].x, chain[0].y, nullptr);
-        for (int i = 1; i < n; ++i)
-            LineTo(dc, chain[i].x, chain[i].y);
     }
     SelectObject(dc, GetStockObject(WHITE_BRUSH));
-    Rectangle(dc, 5, 5, 12, 12);
-    Rectangle(dc, -3, 20, 4, 27);
+    frames(dc, {{5, 5, 12, 12}, {-3, 20, 4, 27}, {16, 18, 23, 25}}, calls);
     SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, 8, 2, 30, 30);
+    frames(dc, {{8, 2, 30, 30}}, calls);
     SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    Rectangle(dc, 20, 16, 27, 23);
-    Rectangle(dc, 9, 9, 10, 10);
-    Rectangle(dc, 14, 30, 15, 38);
+    frames(dc, {{20, 16, 27, 23}, {9, 9, 10, 10}, {14, 30, 15, 38}, {12, 3, 12, 9}, {25, 4, 20, 9}},
+           calls);
     RECT r{18, 3, 36, 8};
     FillRect(dc, &r, (HBRUSH)GetStockObject(GRAY_BRUSH));
     // A dotted frame, as the printable area's: its corners are drawn once.
     HPEN dotted = CreatePen(PS_DOT, 1, RGB(200, 30, 90));
     HGDIOBJ pen = SelectObject(dc, dotted);
     SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, 3, 4, 29, 26);
-    Rectangle(dc, 6, 31, 40, 34);
+    frames(dc, {{3, 4, 29, 26}, {6, 31, 40, 34}}, calls);
+    if (calls == CHAINS_AND_BATCHES) {
+        cwLineChain(dc, within, 5);
+    } else {
+        MoveToEx(dc, within[0].x, within[0].y, nullptr);
+        for (int i = 1; i < 5; ++i)
+            LineTo(dc, within[i].x, within[i].y);
+    }
     SelectObject(dc, pen);
     DeleteObject(dotted);
 }
 
-class DirectDrawing : public ::testing::TestWithParam<int> {};
+struct DirectCase {
+    int rop;
+    POINT origin;  // the window origin: a mapping that moves every point
+};
+
+class DirectDrawing : public ::testing::TestWithParam<DirectCase> {};
 
 // One rectangle of clip lets the primitives write the rows directly; a clip
 // of two rectangles takes the general path. Where both clips let pixels
-// through the two must agree, and one PolyPolyline of separate lines must
-// draw what the same lines drawn one by one draw.
+// through the two must agree, and one PolyPolyline of separate lines, one
+// chain of lines and one batch of rectangles must draw what the same lines
+// and rectangles drawn one by one draw.
 TEST_P(DirectDrawing, MatchesTheGeneralPathAndLineByLine) {
-    std::vector<uint32_t> results[3];
-    for (int k = 0; k < 3; ++k) {
+    struct Run {
+        StrokeCalls calls;
+        bool twoPieces;
+    };
+    const Run runs[] = {{ONE_BY_ONE, false}, {SEGMENT_PAIRS, false}, {CHAINS_AND_BATCHES, false},
+                        {SEGMENT_PAIRS, true}, {CHAINS_AND_BATCHES, true}};
+    std::vector<uint32_t> results[5];
+    for (int k = 0; k < 5; ++k) {
         GdiSurface s(36, 36);
         s.fillVaried();
         HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 127, 255));
         HGDIOBJ oldPen = SelectObject(s.dc, pen);
         HGDIOBJ oldBrush = SelectObject(s.dc, GetStockObject(WHITE_BRUSH));
         HRGN clip = CreateRectRgn(2, 2, 33, 33);
-        if (k == 2) {
+        if (runs[k].twoPieces) {
             // A second piece far from the first makes the clip complex.
             HRGN corner = CreateRectRgn(34, 34, 36, 36);
             CombineRgn(clip, clip, corner, RGN_OR);
@@ -462,8 +502,13 @@ TEST_P(DirectDrawing, MatchesTheGeneralPathAndLineByLine) {
         }
         SelectClipRgn(s.dc, clip);
         DeleteObject(clip);
-        SetROP2(s.dc, GetParam());
-        drawStrokes(s.dc, k != 1);
+        SetROP2(s.dc, GetParam().rop);
+        SetWindowOrg(s.dc, GetParam().origin.x, GetParam().origin.y);
+        drawStrokes(s.dc, runs[k].calls);
+        POINT end;
+        MoveToEx(s.dc, 0, 0, &end);
+        EXPECT_EQ(6, end.x) << "run " << k << ": the current position ends at the last point";
+        EXPECT_EQ(6, end.y) << "run " << k;
         SelectObject(s.dc, oldPen);
         SelectObject(s.dc, oldBrush);
         DeleteObject(pen);
@@ -472,11 +517,16 @@ TEST_P(DirectDrawing, MatchesTheGeneralPathAndLineByLine) {
                 results[k].push_back(s.px(x, y));
     }
     EXPECT_EQ(results[0], results[1]) << "PolyPolyline against LineTo";
-    EXPECT_EQ(results[0], results[2]) << "one clip rectangle against two";
+    EXPECT_EQ(results[0], results[2]) << "chains and batches against one by one";
+    EXPECT_EQ(results[0], results[3]) << "one clip rectangle against two";
+    EXPECT_EQ(results[0], results[4]) << "chains and batches on two clip rectangles";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rops, DirectDrawing,
-                         ::testing::Values(R2_COPYPEN, R2_NOTXORPEN, R2_XORPEN, R2_MERGEPEN,
-                                           R2_NOT, R2_MASKPENNOT));
+INSTANTIATE_TEST_SUITE_P(
+    Rops, DirectDrawing,
+    ::testing::Values(DirectCase{R2_COPYPEN, {0, 0}}, DirectCase{R2_NOTXORPEN, {0, 0}},
+                      DirectCase{R2_XORPEN, {0, 0}}, DirectCase{R2_MERGEPEN, {0, 0}},
+                      DirectCase{R2_NOT, {0, 0}}, DirectCase{R2_MASKPENNOT, {0, 0}},
+                      DirectCase{R2_NOTXORPEN, {-3, 2}}, DirectCase{R2_COPYPEN, {4, -1}}));
 
 }  // namespace
