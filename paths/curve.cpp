@@ -1,5 +1,7 @@
 #include "paths/curve.h"
 
+#include <algorithm>
+
 #include <vector>
 
 #include <cstring>
@@ -353,12 +355,34 @@ void showCurve(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy
         LineTo(hdc, b.x, b.y);
         return;
     }
+    // A segment lies within the box of its control points, and so do the
+    // pixels of its chords: one whose box misses the clip (a repaint of a
+    // few glyphs' area) is not subdivided or drawn. The others go as runs of
+    // neighbours.
     static std::vector<FPOINT> chain;
-    chain.assign(1, nodes[0].pt);
-    for (int i = 1; i < n; ++i)
-        appendChords(&nodes[i - 1], &nodes[i], chain);
-    if (isClosedPath(element->pathKind))
-        appendChords(&nodes[n - 1], &nodes[0], chain);
+    chain.clear();
+    const int segments = isClosedPath(element->pathKind) ? n : n - 1;
+    for (int i = 0; i < segments; ++i) {
+        const cwNode *start = &nodes[i], *end = &nodes[(i + 1) % n];
+        FPOINT p[4];
+        bezierPoints(start, end, p);
+        POINT px[4];
+        convertGlobalToBuffer(hwnd, p, px, 4);
+        RECT box = {px[0].x, px[0].y, px[0].x, px[0].y};
+        for (const POINT &q : px) {
+            box.left = std::min<LONG>(box.left, q.x), box.right = std::max<LONG>(box.right, q.x);
+            box.top = std::min<LONG>(box.top, q.y), box.bottom = std::max<LONG>(box.bottom, q.y);
+        }
+        RECT shifted = {box.left + dx - 1, box.top + dy - 1, box.right + dx + 2, box.bottom + dy + 2};
+        if (!RectVisible(hdc, &shifted)) {
+            drawChords(hwnd, hdc, chain, dx, dy);
+            chain.clear();
+            continue;
+        }
+        if (chain.empty())
+            chain.push_back(start->pt);
+        appendChords(start, end, chain);
+    }
     drawChords(hwnd, hdc, chain, dx, dy);
 }
 
