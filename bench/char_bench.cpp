@@ -411,6 +411,58 @@ __attribute__((noinline)) void keyStep(Program &p, int key) {
     UpdateWindow(p.draw);
 }
 
+// The reference of a centred edit: every glyph of the text marked stale,
+// the area where the glyphs show invalidated by the rule an edit follows for
+// the glyphs it moves (the boxes of runs of sixteen neighbours; past fifteen
+// hundred glyphs the element's area) and the window repainted: the
+// background erased there, the path and page edges under the glyphs, every
+// glyph rebuilt and drawn, the outline and the caret on top. What the glyphs
+// that moved cost, without the edit itself.
+__attribute__((noinline)) void centredRebuildStep(Program &p, int index) {
+    {
+        ElementsLock els(p.draw);
+        cwElement *e = els.at(index);
+        if (e->charCount > 1500) {
+            eraseElement(p.draw, e);
+            reshapeText(p.draw, e);
+            els.unlock();
+            UpdateWindow(p.draw);
+            return;
+        }
+        const int scale = getDrawScale(p.draw);
+        Fixed sx = 0, sy = 0;
+        getScrollOffsets(p.draw, &sx, &sy);
+        POINT origin;
+        getDrawOrigin(p.draw, &origin);
+        {
+            BlockLock<cwChar> chars(e->hChars);
+            RECT run = {0, 0, 0, 0};
+            int inRun = 0;
+            auto flush = [&] {
+                if (!IsRectEmpty(&run)) {
+                    OffsetRect(&run, -origin.x, -origin.y);
+                    InvalidateRect(p.draw, &run, FALSE);
+                }
+                SetRectEmpty(&run);
+                inRun = 0;
+            };
+            for (int i = 0; chars && i < e->charCount; ++i) {
+                const cwChar &c = chars[i];
+                if (c.code != ' ' && c.outlineState == OUTLINE_VALID && c.inkScale == scale &&
+                    c.inkLen == c.startLen && c.inkScroll[0] == sx && c.inkScroll[1] == sy) {
+                    RECT box = {c.inkBox[0], c.inkBox[1], c.inkBox[2], c.inkBox[3]};
+                    UnionRect(&run, &run, &box);
+                }
+                if (++inRun == 16)
+                    flush();
+            }
+            flush();
+        }
+        reshapeText(p.draw, e);
+    }
+    UpdateWindow(p.draw);
+}
+
 // state.range(0): the EditKind, range(1): characters. Each timed step is one
 // edit or caret key and the repaint it causes; what puts the text back for
 // the next step is untimed.
@@ -459,10 +511,7 @@ void BM_Edit(benchmark::State &state) {
             keyStep(p, (step++ & 1) ? VK_RIGHT : VK_LEFT);
             break;
         case CENTRED_REBUILD:
-            // The reference of a centred edit: every glyph of the text
-            // rebuilt and drawn, the work of the glyphs that moved.
-            markStale(p, index, index + 1);
-            drawElements(p, index, index + 1);
+            centredRebuildStep(p, index);
             break;
         }
     };

@@ -212,10 +212,11 @@ void relayoutMovedText(HWND hwnd, cwElement *e, const RECT &before, bool known, 
         eraseBoth();
         return;
     }
-    if (HDC dc = GetDC(hwnd)) {
-        buildTextCaches(hwnd, e, dc);
-        ReleaseDC(hwnd, dc);
-    }
+    if (!was.empty())
+        if (HDC dc = GetDC(hwnd)) {
+            buildTextCaches(hwnd, e, dc);
+            ReleaseDC(hwnd, dc);
+        }
     {
         // The removed glyphs' box goes with the run of their neighbours: a
         // short text is then repainted through one rectangle.
