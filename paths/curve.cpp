@@ -356,28 +356,40 @@ void showCurve(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy
         return;
     }
     // A segment lies within the box of its control points, and so do the
-    // pixels of its chords: one whose box misses the clip (a repaint of a
-    // few glyphs' area) is not subdivided or drawn. The others go as runs of
-    // neighbours.
-    static std::vector<FPOINT> chain;
-    chain.clear();
+    // pixels of its chords: one whose box misses the clip box (a repaint of
+    // a few glyphs' area) is not subdivided or drawn. The others go as runs
+    // of neighbours. The test is made in page points against the clip box
+    // grown by two pixels and taken back to the page: the mapping to pixels
+    // keeps the order of coordinates, so a box missing that one misses the
+    // clip box too.
     const int segments = isClosedPath(element->pathKind) ? n : n - 1;
+    static std::vector<FPOINT> chain;
+    RECT clip;
+    const bool whole = GetClipBox(hdc, &clip) == ERROR;
+    FPOINT lo = {0, 0}, hi = {0, 0};
+    if (!whole) {
+        POINT corners[2] = {{clip.left - dx - 2, clip.top - dy - 2}, {clip.right - dx + 2, clip.bottom - dy + 2}};
+        FPOINT page[2];
+        convertBufferToGlobal(hwnd, corners, page, 2);
+        lo = FPOINT{std::min(page[0].x, page[1].x), std::min(page[0].y, page[1].y)};
+        hi = FPOINT{std::max(page[0].x, page[1].x), std::max(page[0].y, page[1].y)};
+    }
+    chain.clear();
     for (int i = 0; i < segments; ++i) {
         const cwNode *start = &nodes[i], *end = &nodes[(i + 1) % n];
-        FPOINT p[4];
-        bezierPoints(start, end, p);
-        POINT px[4];
-        convertGlobalToBuffer(hwnd, p, px, 4);
-        RECT box = {px[0].x, px[0].y, px[0].x, px[0].y};
-        for (const POINT &q : px) {
-            box.left = std::min<LONG>(box.left, q.x), box.right = std::max<LONG>(box.right, q.x);
-            box.top = std::min<LONG>(box.top, q.y), box.bottom = std::max<LONG>(box.bottom, q.y);
-        }
-        RECT shifted = {box.left + dx - 1, box.top + dy - 1, box.right + dx + 2, box.bottom + dy + 2};
-        if (!RectVisible(hdc, &shifted)) {
-            drawChords(hwnd, hdc, chain, dx, dy);
-            chain.clear();
-            continue;
+        if (!whole) {
+            FPOINT p[4];
+            bezierPoints(start, end, p);
+            Fixed l = p[0].x, r = p[0].x, t = p[0].y, b = p[0].y;
+            for (int k = 1; k < 4; ++k) {
+                l = std::min(l, p[k].x), r = std::max(r, p[k].x);
+                t = std::min(t, p[k].y), b = std::max(b, p[k].y);
+            }
+            if (r < lo.x || l > hi.x || b < lo.y || t > hi.y) {
+                drawChords(hwnd, hdc, chain, dx, dy);
+                chain.clear();
+                continue;
+            }
         }
         if (chain.empty())
             chain.push_back(start->pt);

@@ -530,20 +530,6 @@ BOOL PtVisible(HDC dc, int x, int y) {
     return cwDrawableRegion(d).contains(QPoint(p.x, p.y)) ? TRUE : FALSE;
 }
 
-BOOL RectVisible(HDC dc, const RECT *r) {
-    CWDC *d = cwDCOf(dc);
-    if (!d || !r)
-        return FALSE;
-    if (d->meta)
-        return TRUE;  // a recording has no clip of its own to test
-    POINT a = cwToDevice(d->s, r->left, r->top), b = cwToDevice(d->s, r->right, r->bottom);
-    // Right and bottom excluded, in whichever direction the mapping turns them.
-    QRect box(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x) - 1, std::max(a.y, b.y) - 1));
-    if (box.isEmpty())
-        return FALSE;
-    return cwDrawableRegion(d).intersects(box) ? TRUE : FALSE;
-}
-
 // ---- device ----
 
 int GetDeviceCaps(HDC dc, int index) {

@@ -224,7 +224,6 @@ int IntersectClipRect(HDC dc, int l, int t, int r, int b);
 int ExcludeClipRect(HDC dc, int l, int t, int r, int b);
 int GetClipBox(HDC dc, RECT *r);  // logical units
 BOOL PtVisible(HDC dc, int x, int y);
-BOOL RectVisible(HDC dc, const RECT *r);  // any part of r (logical units) inside the clip
 int GetDeviceCaps(HDC dc, int index);
 COLORREF GetNearestColor(HDC dc, COLORREF c);
 
