@@ -406,6 +406,14 @@ void putBack(Program &p, int index) {
     UpdateWindow(p.draw);
 }
 
+void repaintElement(Program &p, int index) {
+    {
+        ElementsLock els(p.draw);
+        eraseElement(p.draw, els.at(index));
+    }
+    UpdateWindow(p.draw);
+}
+
 __attribute__((noinline)) void keyStep(Program &p, int key) {
     handleTextKey(p.draw, key, 0, 0);
     UpdateWindow(p.draw);
@@ -520,6 +528,11 @@ void BM_Edit(benchmark::State &state) {
             keyStep(p, VK_BACK);
         else if (kind == BACKSPACE_END || kind == CENTRED_BACKSPACE || kind == DELETE_END)
             putBack(p, index);
+        else if (kind == CENTRED_REBUILD)
+            // The repaint of the whole element that putting a character back
+            // makes before each centred Backspace: both steps then start with
+            // the same memory caches, not one of them warm from the step before.
+            repaintElement(p, index);
     };
     if (const char *dir = getenv("CW_BENCH_SHOTS")) {
         std::string path = std::string(dir) + "/edit" + std::to_string(kind) + "_" + std::to_string(n) + ".png";
