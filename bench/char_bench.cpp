@@ -406,8 +406,68 @@ void putBack(Program &p, int index) {
     UpdateWindow(p.draw);
 }
 
+void repaintElement(Program &p, int index) {
+    {
+        ElementsLock els(p.draw);
+        eraseElement(p.draw, els.at(index));
+    }
+    UpdateWindow(p.draw);
+}
+
 __attribute__((noinline)) void keyStep(Program &p, int key) {
     handleTextKey(p.draw, key, 0, 0);
+    UpdateWindow(p.draw);
+}
+
+// The reference of a centred edit: every glyph of the text marked stale,
+// the area where the glyphs show invalidated by the rule an edit follows for
+// the glyphs it moves (the boxes of runs of sixteen neighbours; past fifteen
+// hundred glyphs the element's area) and the window repainted: the
+// background erased there, the path and page edges under the glyphs, every
+// glyph rebuilt and drawn, the outline and the caret on top. What the glyphs
+// that moved cost, without the edit itself.
+__attribute__((noinline)) void centredRebuildStep(Program &p, int index) {
+    {
+        ElementsLock els(p.draw);
+        cwElement *e = els.at(index);
+        if (e->charCount > 1500) {
+            eraseElement(p.draw, e);
+            reshapeText(p.draw, e);
+            els.unlock();
+            UpdateWindow(p.draw);
+            return;
+        }
+        const int scale = getDrawScale(p.draw);
+        Fixed sx = 0, sy = 0;
+        getScrollOffsets(p.draw, &sx, &sy);
+        POINT origin;
+        getDrawOrigin(p.draw, &origin);
+        {
+            BlockLock<cwChar> chars(e->hChars);
+            RECT run = {0, 0, 0, 0};
+            int inRun = 0;
+            auto flush = [&] {
+                if (!IsRectEmpty(&run)) {
+                    OffsetRect(&run, -origin.x, -origin.y);
+                    InvalidateRect(p.draw, &run, FALSE);
+                }
+                SetRectEmpty(&run);
+                inRun = 0;
+            };
+            for (int i = 0; chars && i < e->charCount; ++i) {
+                const cwChar &c = chars[i];
+                if (c.code != ' ' && c.outlineState == OUTLINE_VALID && c.inkScale == scale &&
+                    c.inkLen == c.startLen && c.inkScroll[0] == sx && c.inkScroll[1] == sy) {
+                    RECT box = {c.inkBox[0], c.inkBox[1], c.inkBox[2], c.inkBox[3]};
+                    UnionRect(&run, &run, &box);
+                }
+                if (++inRun == 16)
+                    flush();
+            }
+            flush();
+        }
+        reshapeText(p.draw, e);
+    }
     UpdateWindow(p.draw);
 }
 
@@ -459,10 +519,7 @@ void BM_Edit(benchmark::State &state) {
             keyStep(p, (step++ & 1) ? VK_RIGHT : VK_LEFT);
             break;
         case CENTRED_REBUILD:
-            // The reference of a centred edit: every glyph of the text
-            // rebuilt and drawn, the work of the glyphs that moved.
-            markStale(p, index, index + 1);
-            drawElements(p, index, index + 1);
+            centredRebuildStep(p, index);
             break;
         }
     };
@@ -471,6 +528,11 @@ void BM_Edit(benchmark::State &state) {
             keyStep(p, VK_BACK);
         else if (kind == BACKSPACE_END || kind == CENTRED_BACKSPACE || kind == DELETE_END)
             putBack(p, index);
+        else if (kind == CENTRED_REBUILD)
+            // The repaint of the whole element that putting a character back
+            // makes before each centred Backspace: both steps then start with
+            // the same memory caches, not one of them warm from the step before.
+            repaintElement(p, index);
     };
     if (const char *dir = getenv("CW_BENCH_SHOTS")) {
         std::string path = std::string(dir) + "/edit" + std::to_string(kind) + "_" + std::to_string(n) + ".png";

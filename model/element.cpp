@@ -75,17 +75,23 @@ struct BandMemo {
     unsigned used = 0;   // for replacing the oldest
     int16_t nodeCount = 0, pathKind = 0, ascent = 0, descent = 0;
     WORD elementFlags = 0;
-    std::vector<FPOINT> shape;  // the nodes of the baseline and top path (shapeOf)
+    std::vector<FPOINT> shape;  // the nodes of the three paths (shapeOf)
+    // The box of the path's band (whole page points), which no edit of the
+    // text changes: pathKnown once measured on this shape, pathAny when the
+    // band had points at all.
+    bool pathKnown = false, pathAny = false;
+    RECT pathBox = {0, 0, 0, 0};
 };
 
 enum { kBandMemos = 4 };
 BandMemo bandMemos[kBandMemos];
 unsigned bandMemoClock = 0;
 
-void shapeOf(const cwElement *e, const cwNode *base, const cwNode *top, std::vector<FPOINT> *out) {
+void shapeOf(const cwElement *e, const cwNode *base, const cwNode *top, const cwNode *desc,
+             std::vector<FPOINT> *out) {
     out->clear();
-    for (const cwNode *path : {base, top})
-        for (int i = 0; i < e->nodeCount; ++i) {
+    for (const cwNode *path : {base, top, desc})
+        for (int i = 0; path && i < e->nodeCount; ++i) {
             out->push_back(path[i].pt);
             out->push_back(path[i].outVec);
             out->push_back(path[i].inVec);
@@ -106,18 +112,21 @@ Fixed bandLength(const cwChar *chars, int count, int i) {
 // The box (whole page points, right and bottom included) of the text band's
 // points at caret positions 0 .. charCount, as getTextRegion would capture
 // them. false when it cannot be had this way (the caller takes the region).
-bool textBandBox(HWND hwnd, cwElement *e, RECT *out) {
+// *memo is the record kept for this text and shape (0 when there is none).
+bool textBandBox(HWND hwnd, cwElement *e, RECT *out, BandMemo **memo) {
+    *memo = nullptr;
     const int count = e->charCount, steps = count + 1;
     if (!e->hChars || count <= 0 || steps > 0x7FFF)
         return false;
-    BlockLock<cwNode> base(e->hBaseNodes), top(e->hTopNodes);
+    BlockLock<cwNode> base(e->hBaseNodes), top(e->hTopNodes), desc(e->hDescNodes);
     BlockLock<cwChar> chars(e->hChars);
     if (!base || !top || !chars || e->nodeCount < 2)
         return false;
     static std::vector<FPOINT> shape;
-    shapeOf(e, base.get(), top.get(), &shape);
+    shapeOf(e, base.get(), top.get(), desc.get(), &shape);
     base.unlock();
     top.unlock();
+    desc.unlock();
     BandMemo *m = nullptr;
     for (BandMemo &c : bandMemos)
         if (c.key == e->hChars)
@@ -129,6 +138,7 @@ bool textBandBox(HWND hwnd, cwElement *e, RECT *out) {
                 m = &c;
         m->key = e->hChars;
         m->valid = 0;
+        m->pathKnown = false;
     }
     m->used = ++bandMemoClock;
     if (m->nodeCount != e->nodeCount || m->pathKind != e->pathKind || m->ascent != e->ascent ||
@@ -138,7 +148,9 @@ bool textBandBox(HWND hwnd, cwElement *e, RECT *out) {
         m->descent = e->descent, m->elementFlags = e->elementFlags;
         m->shape = shape;
         m->valid = 0;
+        m->pathKnown = false;
     }
+    *memo = m;
     // Room for some typing before the block must grow.
     const DWORD size = (DWORD)(steps + 64) * sizeof(BandBox);
     if (m->block && (GlobalFlags(m->block) & GMEM_DISCARDED))
@@ -687,20 +699,35 @@ void getElementBoundingBox(HWND hwnd, cwElement *element) {
     BoxBuilder box;
     RECT r;
     RECT text;
-    if (textBandBox(hwnd, element, &text)) {
-        // The path's band as getElementRegion makes it, the text's from the
-        // kept prefixes.
-        BandBoxCapture capture;
-        Fixed margin = isClosedPath(element->pathKind) ? 0 : wholeFixed(element->ascent) / 4;
-        Fixed length = 0;
-        {
-            BlockLock<cwNode> base(element->hBaseNodes);
-            if (base)
-                length = getBezierLength(base.get(), element->nodeCount);
+    BandMemo *memo = nullptr;
+    if (textBandBox(hwnd, element, &text, &memo)) {
+        // The path's band as getElementRegion makes it (kept with the text's
+        // prefixes while the paths stay), the text's from the kept prefixes.
+        bool any = false;
+        if (memo && memo->pathKnown) {
+            any = memo->pathAny;
+            r = memo->pathBox;
+        } else {
+            BandBoxCapture capture;
+            Fixed margin = isClosedPath(element->pathKind) ? 0 : wholeFixed(element->ascent) / 4;
+            Fixed length = 0;
+            {
+                BlockLock<cwNode> base(element->hBaseNodes);
+                if (base)
+                    length = getBezierLength(base.get(), element->nodeCount);
+            }
+            HRGN band = getOutlineRegion(hwnd, element, -margin, length + margin, 1);
+            if (band)
+                DeleteObject(band);
+            any = capture.box(&r);
+            // A band that could not be made is measured again next time.
+            if (memo && band) {
+                memo->pathKnown = true;
+                memo->pathAny = any;
+                memo->pathBox = any ? r : RECT{0, 0, 0, 0};
+            }
         }
-        if (HRGN band = getOutlineRegion(hwnd, element, -margin, length + margin, 1))
-            DeleteObject(band);
-        if (capture.box(&r)) {
+        if (any) {
             box.add(r.left, r.top);
             box.add(r.right, r.bottom);
         }

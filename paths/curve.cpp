@@ -1,5 +1,7 @@
 #include "paths/curve.h"
 
+#include <algorithm>
+
 #include <vector>
 
 #include <cstring>
@@ -353,11 +355,50 @@ void showCurve(HWND hwnd, cwElement *element, int which, HDC hdc, int dx, int dy
         LineTo(hdc, b.x, b.y);
         return;
     }
-    static std::vector<FPOINT> chain;
+    // A segment lies within the box of its control points, and so do the
+    // pixels of its chords: one whose box misses the clip box (a repaint of
+    // a few glyphs' area) is not drawn. The others go as runs
+    // of neighbours. The test is made in page points against the clip box
+    // grown by two pixels and taken back to the page: the mapping to pixels
+    // keeps the order of coordinates, so a box missing that one misses the
+    // clip box too.
+    const int segments = isClosedPath(element->pathKind) ? n : n - 1;
+    static std::vector<FPOINT> chain, run;
     chain.clear();
     appendPathChords(getPathNodes(element, which), nodes.get(), n,
                      isClosedPath(element->pathKind), chain);
-    drawChords(hwnd, hdc, chain, dx, dy);
+    RECT clip;
+    if (GetClipBox(hdc, &clip) == ERROR || chain.size() != 1 + (size_t)segments * FLAT_POINTS) {
+        drawChords(hwnd, hdc, chain, dx, dy);
+        return;
+    }
+    POINT corners[2] = {{clip.left - dx - 2, clip.top - dy - 2}, {clip.right - dx + 2, clip.bottom - dy + 2}};
+    FPOINT page[2];
+    convertBufferToGlobal(hwnd, corners, page, 2);
+    const FPOINT lo = {std::min(page[0].x, page[1].x), std::min(page[0].y, page[1].y)};
+    const FPOINT hi = {std::max(page[0].x, page[1].x), std::max(page[0].y, page[1].y)};
+    run.clear();
+    for (int i = 0; i < segments; ++i) {
+        const cwNode *start = &nodes[i], *end = &nodes[(i + 1) % n];
+        FPOINT p[4];
+        bezierPoints(start, end, p);
+        Fixed l = p[0].x, r = p[0].x, t = p[0].y, b = p[0].y;
+        for (int k = 1; k < 4; ++k) {
+            l = std::min(l, p[k].x), r = std::max(r, p[k].x);
+            t = std::min(t, p[k].y), b = std::max(b, p[k].y);
+        }
+        if (r < lo.x || l > hi.x || b < lo.y || t > hi.y) {
+            drawChords(hwnd, hdc, run, dx, dy);
+            run.clear();
+            continue;
+        }
+        // The segment's start, then its chord ends, as the kept chain has them.
+        const size_t first = (size_t)i * FLAT_POINTS;
+        if (run.empty())
+            run.push_back(chain[first]);
+        run.insert(run.end(), chain.begin() + (long)first + 1, chain.begin() + (long)first + 1 + FLAT_POINTS);
+    }
+    drawChords(hwnd, hdc, run, dx, dy);
 }
 
 void drawSegment(HWND hwnd, HDC hdc, const cwNode *start, const cwNode *end, int dx, int dy) {

@@ -309,12 +309,8 @@ class GlyphInk {
     HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr;
 };
 
-void drawOne(ElementDraw &d, GlyphInk &ink, cwChar *c, HDC hdc) {
-    if (c->code == ' ')
-        return;
-    ink.wear(CMYKtoRGB(c->color[0], c->color[1], c->color[2], c->color[3]));
-    SetBkMode(hdc, TRANSPARENT);
-
+// Builds the cache of c when it is missing, stale or discarded.
+void ensureCache(ElementDraw &d, cwChar *c, HDC hdc) {
     if (c->hOutlinePoints && (GlobalFlags(c->hOutlinePoints) & GMEM_DISCARDED)) {
         freeCharCache(c);
         c->outlineState = OUTLINE_DISCARDED;
@@ -341,6 +337,14 @@ void drawOne(ElementDraw &d, GlyphInk &ink, cwChar *c, HDC hdc) {
             break;
         }
     }
+}
+
+void drawOne(ElementDraw &d, GlyphInk &ink, cwChar *c, HDC hdc) {
+    if (c->code == ' ')
+        return;
+    ink.wear(CMYKtoRGB(c->color[0], c->color[1], c->color[2], c->color[3]));
+    SetBkMode(hdc, TRANSPARENT);
+    ensureCache(d, c, hdc);
     if (c->outlineState == OUTLINE_VALID)
         drawFromCache(d, c, hdc);
 }
@@ -454,6 +458,30 @@ void drawChar(HWND hwnd, cwElement *element, int index, HDC hdc) {
         return;
     GlyphInk ink(d, hdc);
     drawOne(d, ink, &chars[index], hdc);
+}
+
+void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) {
+    if (!element || !element->hChars || element->charCount <= 0 || !hdc)
+        return;
+    ElementDraw d(hwnd, element);
+    BlockLock<cwChar> chars(element->hChars);
+    if (!chars || !d.ok())
+        return;
+    const ElementDraw::Frame &f = d.frame(hdc);
+    for (int i = 0; i < element->charCount; ++i) {
+        cwChar *c = &chars[i];
+        if (c->code == ' ' || c->outlineState == OUTLINE_VALID)
+            continue;
+        ensureCache(d, c, hdc);
+        if (c->outlineState != OUTLINE_VALID || c->outlinePointCount <= 0 || f.cw <= 0 || f.ch <= 0)
+            continue;
+        // Where drawFromCache will put it, recorded as it would record it.
+        FPOINT ref = {0, 0};
+        findPointAtLength(c->startLen, d.paths.base, d.paths.nodeCount, d.paths.pathKind, &ref);
+        POINT px;
+        convertGlobalToBuffer(hwnd, &ref, &px, 1);
+        setInkBox(c, px, f.dpiX, f.dpiY, d.view);
+    }
 }
 
 void drawText(HWND hwnd, cwElement *element, HDC hdc) {

@@ -42,6 +42,13 @@ int buildCharCache(HWND hwnd, const cwElement *element, cwChar *record, int draw
 // discarded. Spaces draw nothing.
 void drawChar(HWND hwnd, cwElement *element, int index, HDC hdc);
 
+// Builds, as the next draw would, the cache of every character of element
+// whose cache is missing, stale or discarded, and records where the screen
+// will show it (cwChar::inkBox at the current zoom and scroll); draws
+// nothing. hdc: a context of the drawing window, for the fonts. So that an
+// edit knows before the repaint where the glyphs it moved will land.
+void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc);
+
 // Lays the text out on hdc and draws every character (drawChar).
 void drawText(HWND hwnd, cwElement *element, HDC hdc);
 

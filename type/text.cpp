@@ -168,81 +168,72 @@ void addTextInkArea(HWND hwnd, cwElement *element, RECT *area) {
 namespace {
 
 // Where moved glyphs were and where they go, as a few boxes: the boxes of a
-// run of neighbours are joined and invalidated together, so that a long
-// text costs the region a few hundred rectangles rather than thousands.
+// run of neighbours, before and after the move, are joined and invalidated
+// as one, so that a long text costs the region a few hundred rectangles
+// rather than thousands.
 class MovedArea {
   public:
-    MovedArea(HWND hwnd, cwElement *e) : hwnd_(hwnd), sides_(e) {
-        getDrawOrigin(hwnd, &origin_);
-        scale_ = getDrawScale(hwnd);
-        getScrollOffsets(hwnd, &scrollX_, &scrollY_);
-        // Bent glyphs reach past their band cell: the element bounds allow a
-        // sixth of the ascent; a glyph's overhang past its advance stays
-        // within its em. Both, and the bounds' 2 points and 4 pixels.
-        margin_ = e->ascent / 6 + 2;
-    }
+    explicit MovedArea(HWND hwnd) : hwnd_(hwnd) { getDrawOrigin(hwnd, &origin_); }
     ~MovedArea() { flush(); }
     MovedArea(const MovedArea &) = delete;
     MovedArea &operator=(const MovedArea &) = delete;
-    // Glyph c moved from oldStart; false when where it was is not known or
-    // where it goes cannot be measured.
-    bool add(const cwChar &c, Fixed oldStart) {
-        if (c.code == ' ')
-            return true;
-        if (c.inkLen != oldStart || c.inkScale != scale_ || c.inkScroll[0] != scrollX_ ||
-            c.inkScroll[1] != scrollY_)
-            return false;
-        RECT was = {c.inkBox[0], c.inkBox[1], c.inkBox[2], c.inkBox[3]};
-        UnionRect(&old_, &old_, &was);
-        FPOINT band[4];
-        if (!sides_.at(c.startLen, &band[0], &band[1]) || !sides_.at(c.endLen, &band[2], &band[3]))
-            return false;
-        POINT px[4];
-        convertGlobalToBuffer(hwnd_, band, px, 4);
-        FPOINT reach = {wholeFixed(margin_ + c.size), 0};
-        POINT grow;
-        convertPointsToPixels(hwnd_, &reach, &grow, 1);
-        RECT goes = {px[0].x, px[0].y, px[0].x, px[0].y};
-        for (const POINT &p : px) {
-            goes.left = std::min(goes.left, p.x), goes.right = std::max(goes.right, p.x);
-            goes.top = std::min(goes.top, p.y), goes.bottom = std::max(goes.bottom, p.y);
-        }
-        InflateRect(&goes, grow.x + 4, grow.x + 4);
-        UnionRect(&new_, &new_, &goes);
-        if (++run_ == kRun)
+    // One glyph's box before the move and after it (either may be empty).
+    void add(const RECT &was, const RECT &goes) {
+        join(was);
+        join(goes);
+        if (++glyphs_ == kRun)
             flush();
-        return true;
+    }
+    // A box that joins the run under way.
+    void join(const RECT &box) {
+        if (!IsRectEmpty(&box))
+            UnionRect(&run_, &run_, &box);
     }
 
   private:
     enum { kRun = 16 };
     void flush() {
-        for (RECT *r : {&old_, &new_})
-            if (!IsRectEmpty(r)) {
-                OffsetRect(r, -origin_.x, -origin_.y);
-                InvalidateRect(hwnd_, r, FALSE);
-                SetRectEmpty(r);
-            }
-        run_ = 0;
+        if (!IsRectEmpty(&run_)) {
+            OffsetRect(&run_, -origin_.x, -origin_.y);
+            InvalidateRect(hwnd_, &run_, FALSE);
+            SetRectEmpty(&run_);
+        }
+        glyphs_ = 0;
     }
     HWND hwnd_;
-    BandSides sides_;
     POINT origin_ = {0, 0};
-    int scale_ = 0;
-    Fixed scrollX_ = 0, scrollY_ = 0;
-    int margin_ = 0;
-    int run_ = 0;
-    RECT old_ = {0, 0, 0, 0}, new_ = {0, 0, 0, 0};
+    int glyphs_ = 0;
+    RECT run_ = {0, 0, 0, 0};
 };
 
 enum { kMostMovedBoxes = 1500 };
 
+// Where the screen shows the valid cache of c drawn with its origin at at
+// (buffer pixels, this zoom and scroll) into *box: true when known. A space
+// and an empty cache show nothing (an empty box).
+bool shownBox(const cwChar &c, int scale, Fixed scrollX, Fixed scrollY, Fixed at, RECT *box) {
+    SetRectEmpty(box);
+    if (c.code == ' ')
+        return true;
+    if (c.outlineState != OUTLINE_VALID)
+        return false;
+    if (c.outlinePointCount <= 0)
+        return true;
+    if (c.inkLen != at || c.inkScale != scale || c.inkScroll[0] != scrollX || c.inkScroll[1] != scrollY)
+        return false;
+    *box = RECT{c.inkBox[0], c.inkBox[1], c.inkBox[2], c.inkBox[3]};
+    return true;
+}
+
 // After characters were taken out: every character keeps its attributes, so
 // only those the layout moved need new outlines; the others keep their caches.
-// Invalidated are where the removed glyphs were (gone, buffer pixels, when
-// known) and where the moved ones were and go; when any of that is not
-// known, the element's old area (before) and its new one.
-void relayoutMovedText(HWND hwnd, cwElement *e, const RECT &before, bool known, const RECT &gone) {
+// The moved glyphs are built at once (the repaint would build them anyway),
+// so that where they land is known exactly. Invalidated are where the removed
+// glyphs were (gone, buffer pixels, when known) and where the moved ones were
+// and go; when any of that is not known, the element's old area (before) and
+// its new one. at: the index of the first character after those removed.
+void relayoutMovedText(HWND hwnd, cwElement *e, const RECT &before, bool known, const RECT &gone,
+                       int at) {
     e->flags |= ELEMENT_BOUNDS_STALE;
     auto eraseBoth = [&] {
         InvalidateRect(hwnd, &before, FALSE);
@@ -264,41 +255,64 @@ void relayoutMovedText(HWND hwnd, cwElement *e, const RECT &before, bool known, 
             lengths[(size_t)i] = {chars[i].startLen, chars[i].endLen};
     }
     setupTextLocation(hwnd, e);
+    const int scale = getDrawScale(hwnd);
+    Fixed scrollX = 0, scrollY = 0;
+    getScrollOffsets(hwnd, &scrollX, &scrollY);
+    // Where each moved glyph was (buffer pixels); empty for one that showed nothing.
+    std::vector<std::pair<int, RECT>> was;
     {
-        BlockLock<cwChar> chars(e->hChars);
-        int moves = 0;
-        for (int i = 0; chars && i < e->charCount; ++i)
-            moves += chars[i].startLen != lengths[(size_t)i].first || chars[i].endLen != lengths[(size_t)i].second;
-        // Past some fifteen hundred moved glyphs their boxes cost the region more
-        // than repainting the whole element does.
-        if (moves > kMostMovedBoxes)
-            known = false;
-    }
-    {
-        MovedArea moved(hwnd, e);
         BlockLock<cwChar> chars(e->hChars);
         if (!chars)
             known = false;
         for (int i = 0; chars && i < e->charCount; ++i)
             if (chars[i].startLen != lengths[(size_t)i].first || chars[i].endLen != lengths[(size_t)i].second) {
-                if (known && chars[i].outlineState == OUTLINE_VALID)
-                    known = moved.add(chars[i], lengths[(size_t)i].first);
-                else if (chars[i].code != ' ')
+                RECT box;
+                if (known && !shownBox(chars[i], scale, scrollX, scrollY, lengths[(size_t)i].first, &box))
                     known = false;
+                if (known)
+                    was.push_back({i, box});
                 reshapeChar(hwnd, &chars[i]);
             }
+        // Past some fifteen hundred moved glyphs their boxes cost the region more
+        // than repainting the whole element does.
+        if (was.size() > kMostMovedBoxes)
+            known = false;
     }
     if (!known) {
         eraseBoth();
         return;
     }
-    if (IsRectEmpty(&gone))
-        return;
-    POINT origin;
-    getDrawOrigin(hwnd, &origin);
-    RECT r = gone;
-    OffsetRect(&r, -origin.x, -origin.y);
-    InvalidateRect(hwnd, &r, FALSE);
+    if (!was.empty())
+        if (HDC dc = GetDC(hwnd)) {
+            buildTextCaches(hwnd, e, dc);
+            ReleaseDC(hwnd, dc);
+        }
+    {
+        // The removed glyphs' box goes with the run of their neighbours: a
+        // short text is then repainted through one rectangle.
+        MovedArea moved(hwnd);
+        BlockLock<cwChar> chars(e->hChars);
+        bool goneAdded = false;
+        for (size_t k = 0; chars && k < was.size(); ++k) {
+            const cwChar &c = chars[was[k].first];
+            RECT goes;
+            if (!shownBox(c, scale, scrollX, scrollY, c.startLen, &goes)) {
+                known = false;
+                break;
+            }
+            if (!goneAdded && was[k].first >= at) {
+                moved.join(gone);
+                goneAdded = true;
+            }
+            moved.add(was[k].second, goes);
+        }
+        if (!chars)
+            known = false;
+        if (known && !goneAdded)
+            moved.join(gone);
+    }
+    if (!known)
+        eraseBoth();
 }
 
 }  // namespace
@@ -425,7 +439,7 @@ int deleteSelectedCharacters(HWND hwnd, cwElement *element, int key, int flag) {
         if (h)
             element->hChars = h;
     }
-    relayoutMovedText(hwnd, element, before, known, gone);
+    relayoutMovedText(hwnd, element, before, known, gone, lo);
     return 1;
 }
 

@@ -54,6 +54,23 @@ void appendField(char *out, int room, const char *field) {
     snprintf(out + used, (size_t)room - used, "%s%s", used ? "\n" : "", field);
 }
 
+// Whether two text blocks hold the same zero-ended text (a block without a
+// zero byte counts as different).
+bool sameText(HGLOBAL a, HGLOBAL b) {
+    const DWORD na = GlobalSize(a), nb = GlobalSize(b);
+    BlockLock<char> ta(a), tb(b);
+    if (!ta || !tb)
+        return false;
+    const DWORD n = na < nb ? na : nb;
+    for (DWORD i = 0; i < n; ++i) {
+        if (ta[i] != tb[i])
+            return false;
+        if (!ta[i])
+            return true;
+    }
+    return false;
+}
+
 // A block of bytes holding the magnification field, filled by the producer
 // and handed to writeStatus; 0 when it cannot be had.
 HGLOBAL beginStatusText(HWND hwndDraw, int bytes) {
@@ -240,6 +257,12 @@ void writeStatus(HWND hwndAnyChild, HGLOBAL hText) {
         if (!data) {
             if (hText)
                 floatfree(hText);
+            return;
+        }
+        if (data->hText && hText && data->hText != hText && sameText(data->hText, hText)) {
+            // The bar shows this text already: an edit that keeps the
+            // attributes at the caret repaints nothing here.
+            floatfree(hText);
             return;
         }
         if (data->hText && data->hText != hText)

@@ -35,7 +35,8 @@ LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // window of the program; the status bar is MainED's hwndStatus. The status
 // bar takes ownership of hText at once, also when there is no status bar
 // (the block is then freed). A pending paint is finished with the old text
-// first, then the window is repainted with the new one at once.
+// first, then the window is repainted with the new one at once (a text the
+// bar shows already repaints nothing).
 void writeStatus(HWND hwndAnyChild, HGLOBAL hText);
 
 // ---- producers: each allocates a block and calls writeStatus (with 0 when

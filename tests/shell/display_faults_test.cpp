@@ -305,3 +305,71 @@ TEST_F(DisplayFaults, DeletingWhereGlyphsMoveRepaintsExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- centred text: every glyph moves ----
+
+// Each moved glyph is built at the edit and its old and new places are
+// repainted; the path under them is redrawn only where its segments reach
+// the repaint. On a straight line, round a large oval (bent glyphs) and along
+// a freehand wave (many segments, most outside the repaint), before and
+// after a scroll.
+struct CentredPath {
+    const char *name;
+    int tool;
+    POINT from, to;
+};
+
+class CentredEdits : public DisplayFaults, public ::testing::WithParamInterface<CentredPath> {};
+
+TEST_P(CentredEdits, RepaintExactly) {
+    enum { CMD_CENTRE = 25602 };
+    const CentredPath &c = GetParam();
+    seq_->clickCell(lineTool);
+    while (getPathTool(toolbox_) != c.tool)
+        seq_->doubleClickCell(lineTool);
+    if (c.tool == freehandTool) {
+        // A wave of many short segments from one point to the other.
+        auto at = [](POINT p) { return (LPARAM)MAKELONG(p.x, p.y); };
+        PostMessage(draw_, WM_LBUTTONDOWN, MK_LBUTTON, at(c.from));
+        for (int k = 1; k <= 40; ++k) {
+            POINT p = {c.from.x + (c.to.x - c.from.x) * k / 40,
+                       c.from.y + (c.to.y - c.from.y) * k / 40 + (int)std::lround(50 * std::sin(k / 3.0))};
+            PostMessage(draw_, WM_MOUSEMOVE, MK_LBUTTON, at(p));
+        }
+        PostMessage(draw_, WM_LBUTTONUP, 0, at(c.to));
+        cwHookPump();
+    } else {
+        seq_->drag(c.from, c.to);
+    }
+    type("Centred, they all move");
+    seq_->command(CMD_CENTRE);
+    EXPECT_EQ(0, seq_->differingPixels()) << "centring";
+    for (int pass = 0; pass < 2; ++pass) {
+        const char *when = pass ? " after a scroll" : "";
+        seq_->key(VK_END);
+        seq_->key(VK_BACK);
+        EXPECT_EQ(0, seq_->differingPixels()) << "Backspace at the end" << when;
+        seq_->key(VK_BACK);
+        EXPECT_EQ(0, seq_->differingPixels()) << "a second Backspace" << when;
+        seq_->key(VK_HOME);
+        seq_->key(VK_DELETE);
+        EXPECT_EQ(0, seq_->differingPixels()) << "Delete at the start" << when;
+        for (int k = 0; k < 9; ++k)
+            seq_->key(VK_RIGHT);
+        seq_->key(VK_BACK);
+        EXPECT_EQ(0, seq_->differingPixels()) << "Backspace in the middle" << when;
+        EXPECT_EQ(0, staleGlyphPixels()) << "glyphs kept from before the edits" << when;
+        PostMessage(main_, WM_VSCROLL, SB_LINEDOWN, 0);
+        cwHookPump();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CentredEdits,
+                         ::testing::Values(CentredPath{"Line", lineTool, {100, 260}, {680, 320}},
+                                           CentredPath{"Oval", ovalOutTool, {220, 140}, {620, 460}},
+                                           CentredPath{"Freehand", freehandTool, {60, 300}, {720, 300}}),
+                         [](const ::testing::TestParamInfo<CentredPath> &i) { return std::string(i.param.name); });
+
+}  // namespace

@@ -381,6 +381,12 @@ TEST_F(Text, BoundsKeptFromEditToEditEqualBoundsMeasuredAfresh) {
     reshapeElement(draw_, e);
     setupTextLocation(draw_, e);
     expectFresh("a node moved");
+    {
+        BlockLock<cwNode> top(e->hTopNodes);
+        top[1].pt.y -= fx(45);  // the band of the path alone grows
+    }
+    reshapeElement(draw_, e);
+    expectFresh("a top node moved");
     resizeElement(draw_, e, 60, 15);
     expectFresh("a new type size");
     e->justification = JUST_CENTER;
