@@ -114,6 +114,23 @@ bool ordersAlike(int rop) {
     return rop == R2_NOTXORPEN || rop == R2_XORPEN || rop == R2_NOT || rop == R2_NOP;
 }
 
+// The squares of one brush in one call each: [0] white, [1] black; the
+// context's brush is put back afterwards.
+void drawSquarePairs(HDC hdc, const std::vector<RECT> squares[2]) {
+    HGDIOBJ oldBrush = 0;
+    bool selected = false;
+    for (int black = 0; black < 2; ++black) {
+        if (squares[black].empty())
+            continue;
+        HGDIOBJ was = SelectObject(hdc, GetStockObject(black ? BLACK_BRUSH : WHITE_BRUSH));
+        if (!selected)
+            oldBrush = was;
+        selected = true;
+        cwRectangles(hdc, squares[black].data(), (int)squares[black].size());
+    }
+    if (selected)
+        SelectObject(hdc, oldBrush);
+}
 // The handles of every adjusting node of a path (as drawHandles draws them,
 // node by node), with one pen. Under an inverting raster operation, where
 // the order makes no difference, all the lines go in one call and the
@@ -178,19 +195,7 @@ void drawAdjustingHandles(HWND hwnd, HDC hdc, const cwNode *nodes, int n, bool c
         counts.assign(lines.size() / 2, 2);
         PolyPolyline(hdc, lines.data(), counts.data(), (DWORD)counts.size());
     }
-    HGDIOBJ oldBrush = 0;
-    bool selected = false;
-    for (int black = 0; black < 2; ++black) {
-        if (squares[black].empty())
-            continue;
-        HGDIOBJ was = SelectObject(hdc, GetStockObject(black ? BLACK_BRUSH : WHITE_BRUSH));
-        if (!selected)
-            oldBrush = was;
-        selected = true;
-        cwRectangles(hdc, squares[black].data(), (int)squares[black].size());
-    }
-    if (selected)
-        SelectObject(hdc, oldBrush);
+    drawSquarePairs(hdc, squares);
     SelectObject(hdc, oldPen);
 }
 
@@ -550,17 +555,5 @@ void drawInvertedNodeMarks(HWND hwnd, HDC hdc, const cwNode *const *paths, const
             squares[paths[k][i].nodeState != NODE_UNSELECTED ? 1 : 0].push_back(
                 RECT{c.x - 3, c.y - 3, c.x + 4, c.y + 4});
         }
-    HGDIOBJ oldBrush = 0;
-    bool selected = false;
-    for (int black = 0; black < 2; ++black) {
-        if (squares[black].empty())
-            continue;
-        HGDIOBJ was = SelectObject(hdc, GetStockObject(black ? BLACK_BRUSH : WHITE_BRUSH));
-        if (!selected)
-            oldBrush = was;
-        selected = true;
-        cwRectangles(hdc, squares[black].data(), (int)squares[black].size());
-    }
-    if (selected)
-        SelectObject(hdc, oldBrush);
+    drawSquarePairs(hdc, squares);
 }

@@ -62,21 +62,11 @@ bool addInkBox(const cwChar &c, int drawScale, Fixed scrollX, Fixed scrollY, REC
 // the front element lies on top again, as a full repaint leaves it; when
 // where the glyph landed is not known, its element's whole area is.
 void repaintWhereCovered(HWND hwnd, cwElement *element, int index) {
-    HGLOBAL hElements = 0;
-    int count = 0;
-    {
-        MainEDLock ed(hwnd);
-        if (!ed)
-            return;
-        hElements = ed->hElements;
-        count = ed->elementCount;
-    }
-    BlockLock<cwElement> elements(hElements);
-    if (!elements)
-        return;
+    ElementsLock elements(hwnd);
+    const int count = elements ? elements.count() : 0;
     int at = -1;
     for (int i = 0; i < count; ++i)
-        if (&elements[i] == element)
+        if (elements.at(i) == element)
             at = i;
     if (at < 0 || at == count - 1)
         return;
@@ -100,7 +90,7 @@ void repaintWhereCovered(HWND hwnd, cwElement *element, int index) {
     getDrawOrigin(hwnd, &origin);
     OffsetRect(&ink, -origin.x, -origin.y);
     for (int i = at + 1; i < count; ++i) {
-        RECT front = elementScreenArea(hwnd, &elements[i]), meet;
+        RECT front = elementScreenArea(hwnd, elements.at(i)), meet;
         if (IntersectRect(&meet, &front, &ink)) {
             InvalidateRect(hwnd, &ink, FALSE);
             return;
