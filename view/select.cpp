@@ -159,8 +159,6 @@ int hitTestElementBody(HWND hwnd, cwElement *e, FPOINT p) {
 
 // ---- boxes ----
 
-RECT pixelBox(HWND hwnd, cwElement *e) { return elementInkArea(hwnd, e); }
-
 void storeDragRect(const RECT &r) {
     drag.dragRect[0] = (int16_t)r.left;
     drag.dragRect[1] = (int16_t)r.top;
@@ -178,7 +176,7 @@ void setDragRectFromSelection(HWND hwnd, int also) {
         cwElement *e = lock.at(i);
         if (!e->selected && i != also)
             continue;
-        RECT r = pixelBox(hwnd, e);
+        RECT r = elementInkArea(hwnd, e);
         if (!any) {
             all = r;
             any = true;
@@ -192,7 +190,7 @@ void setDragRectFromSelection(HWND hwnd, int also) {
 void setDragRectFromElement(HWND hwnd, int index) {
     ElementsLock lock(hwnd);
     if (cwElement *e = lock.at(index))
-        storeDragRect(pixelBox(hwnd, e));
+        storeDragRect(elementInkArea(hwnd, e));
 }
 
 // The area of the elements before their change, in window pixels.

@@ -42,12 +42,15 @@ protected:
         resetCaretState();
         resetSelectState();
     }
-    // A line dragged with the line tool and text typed along it.
-    void lineWithText(POINT a, POINT b, const char *text) {
+    // A line dragged with the line tool and text typed along it, in colour
+    // (a Color menu entry from 0) when one is given.
+    void lineWithText(POINT a, POINT b, const char *text, int colour = -1) {
         seq_->clickCell(lineTool);
         while (getPathTool(toolbox_) != lineTool)
             seq_->doubleClickCell(lineTool);
         seq_->drag(a, b);
+        if (colour >= 0)
+            seq_->command(displaytest::CMD_COLOUR_FIRST + (UINT)colour);
         type(text);
     }
     void type(const char *text) {
@@ -157,16 +160,8 @@ TEST_F(DisplayFaults, TypingAroundASmallOvalKeepsItsBaselineExact) {
 // A glyph typed on an element that lies behind another goes under that
 // element's glyphs, as a repaint puts it.
 TEST_F(DisplayFaults, TypingBehindAnotherElementKeepsItBehind) {
-    auto line = [&](POINT a, POINT b, UINT colour, const char *text) {
-        seq_->clickCell(lineTool);
-        while (getPathTool(toolbox_) != lineTool)
-            seq_->doubleClickCell(lineTool);
-        seq_->drag(a, b);
-        seq_->command(displaytest::CMD_COLOUR_FIRST + colour);
-        type(text);
-    };
-    line(POINT{180, 120}, POINT{180, 480}, 2, "WWWWWWWWWWWWWWWWWWWWWWWW");
-    line(POINT{140, 300}, POINT{600, 300}, 0, "W");
+    lineWithText(POINT{180, 120}, POINT{180, 480}, "WWWWWWWWWWWWWWWWWWWWWWWW", 2);
+    lineWithText(POINT{140, 300}, POINT{600, 300}, "W", 0);
     seq_->command(displaytest::CMD_BACK);
     EXPECT_EQ(0, seq_->differingPixels()) << "sent to back";
     for (const char *c : {"W", "W", "W", "W", "W", "W"}) {
