@@ -248,6 +248,9 @@ int createDescendCurve(HWND hwnd, cwElement *element) {
     // (the closing segment of a closed path, only the start point otherwise).
     std::vector<Fixed> cum;
     getCumulativeLengths(base.get(), n, &cum);
+    // The lengths asked of the baseline only grow along the walk, so a cursor
+    // steps to each from the last instead of searching all the nodes again.
+    PathCursor along(base.get(), n, kind, cum.data());
     Fixed acc = 0;
     for (int step = 1; step <= n; ++step) {
         int i = step % n;
@@ -260,7 +263,7 @@ int createDescendCurve(HWND hwnd, cwElement *element) {
             }
             FPOINT t = j == FLAT_POINTS - 1 ? top[i].pt : top[i].flat[j];
             FPOINT b;
-            findPointAtLengthIn(fixmul(ratio, acc), base.get(), n, kind, cum.data(), &b);
+            along.at(fixmul(ratio, acc), &b);
             FPOINT d = b;
             // Without an ascent there is no scale for the local distance; the
             // descender then sits on the baseline.
