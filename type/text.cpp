@@ -118,6 +118,9 @@ void drawTypedChar(HWND hwnd, cwElement *element, int index, Fixed, Fixed) {
 }  // namespace
 
 void relayoutText(HWND hwnd, cwElement *e) {
+    // Where the glyphs show now, before the layout moves them: a glyph bent
+    // out past the element's bounds leaves the area the new layout covers.
+    eraseElement(hwnd, e);
     reshapeText(hwnd, e);
     e->flags |= ELEMENT_BOUNDS_STALE;
     setupTextLocation(hwnd, e);

@@ -82,6 +82,24 @@ TEST_P(GlyphSequenceSeeds, ActionsThatShapeGlyphsLeaveWhatAFullRepaintDraws) {
 INSTANTIATE_TEST_SUITE_P(Seeds, GlyphSequenceSeeds,
                          ::testing::Values(GlyphRun{2, 100}, GlyphRun{33, 160}));
 
+// Longer runs of every kind of action. Seed 5 types among glyphs of a
+// face that is not installed, bent out past their element's bounds at a
+// small magnification.
+class LongSequenceSeeds : public DisplaySequenceTest,
+                          public ::testing::WithParamInterface<GlyphRun> {};
+
+TEST_P(LongSequenceSeeds, EveryActionLeavesWhatAFullRepaintDraws) {
+    displaytest::DisplaySequence run(main_, draw_, toolbox_, GetParam().seed, folder());
+    run.run(GetParam().actions);
+    for (const displaytest::Difference &d : run.differences())
+        ADD_FAILURE() << d.pixels << " pixels differ (" << d.kind << ") after action " << d.action
+                      << " (" << run.actions()[(size_t)d.action] << ")"
+                      << (d.path.empty() ? "" : "; pictures and actions in " + d.path);
+    cwHookClearMessageBoxes();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LongSequenceSeeds, ::testing::Values(GlyphRun{5, 476}));
+
 TEST_F(DisplaySequenceTest, GlyphsOnTheScreenAreTheOnesARebuildDraws) {
     // Each full repaint also against one after every glyph was bent afresh:
     // a glyph carried along with a moved element, or kept by the undo copy
