@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,21 @@ struct Program {
     HWND main = 0, draw = 0;
     GLVRenderReferenceFn reference = nullptr;
 };
+
+// This benchmark's own executable, and the program built beside it in bin/.
+inline std::string selfPath() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return std::string();
+    buf[n] = 0;
+    return buf;
+}
+inline std::string programPath() {
+    const std::string self = selfPath();
+    const size_t slash = self.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/curvewise";
+}
 
 inline Fixed fx(double v) { return (Fixed)(v * 65536.0); }
 

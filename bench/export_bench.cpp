@@ -142,7 +142,7 @@ void BM_HeadlessExportProcess(benchmark::State &state) {
         state.SkipWithError("the document could not be saved");
         return;
     }
-    const std::string cmd = "./curvewise --export " + p.dir + "/cli.eps " + doc + " >/dev/null 2>&1";
+    const std::string cmd = benchprog::programPath() + " --export " + p.dir + "/cli.eps " + doc + " >/dev/null 2>&1";
     for (auto _ : state)
         if (system(cmd.c_str()) != 0) {
             state.SkipWithError("the command-line export failed");

@@ -46,20 +46,6 @@ struct Files {
     bool ready = false;
 };
 
-std::string folderOf(const std::string &path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-std::string selfPath() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return std::string();
-    buf[n] = 0;
-    return buf;
-}
-
 // Runs argv with standard output and error thrown away; answers the exit
 // status, or -1 when the process could not be started.
 int run(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv = {}) {
@@ -108,8 +94,8 @@ Files &files() {
     if (made)
         return f;
     made = true;
-    f.self = selfPath();
-    f.program = folderOf(f.self) + "/curvewise";
+    f.self = benchprog::selfPath();
+    f.program = benchprog::programPath();
     benchprog::Program &p = benchprog::program();
     if (!p.draw)
         return f;
