@@ -349,8 +349,14 @@ void toggleNodeAtPoint(HWND hwnd, FPOINT p) {
                 break;
             added = i;
             lock.unlock();
-            editAlone(hwnd, added,
-                      [&](cwElement *target) { addNode(hwnd, target, segment, offset); });
+            // The new node reshapes the segment it splits, and the glyphs
+            // along the path move: where they were and where they go are
+            // repainted.
+            editAlone(hwnd, added, [&](cwElement *target) {
+                eraseElement(hwnd, target);
+                addNode(hwnd, target, segment, offset);
+                eraseElement(hwnd, target);
+            });
             break;
         }
     }

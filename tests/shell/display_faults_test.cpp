@@ -170,6 +170,27 @@ TEST_F(DisplayFaults, TypingBehindAnotherElementKeepsItBehind) {
     }
 }
 
+// A node added with a Ctrl click reshapes the path between its neighbours:
+// the glyphs along it are drawn afresh where they now lie.
+TEST_F(DisplayFaults, ANodeAddedByCtrlClickRedrawsTheGlyphsItMoved) {
+    seq_->clickCell(lineTool);
+    while (getPathTool(toolbox_) != ovalOutTool)
+        seq_->doubleClickCell(lineTool);
+    seq_->drag(POINT{300, 200}, POINT{620, 440});
+    type("Curvewise along an oval, all the way round");
+    seq_->clickCell(selectTool);
+    ASSERT_EQ(4, seq_->nodeCount(0));
+    POINT onPath;
+    {
+        ElementsLock lock(draw_);
+        BlockLock<cwNode> base(lock.at(0)->hBaseNodes);
+        onPath = seq_->toClient(base[1].flat[6]);
+    }
+    seq_->click(onPath, MK_CONTROL);
+    ASSERT_EQ(5, seq_->nodeCount(0)) << "the Ctrl click at " << onPath.x << "," << onPath.y;
+    EXPECT_EQ(0, seq_->differingPixels());
+}
+
 // An undo can leave several elements selected in the text tool; the screen
 // shows the first one's selection only, and choosing words or all the text
 // keeps to that.
