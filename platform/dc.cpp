@@ -196,7 +196,7 @@ const CWDC::DrawableCache &drawableOf(CWDC *d) {
 
 }  // namespace
 
-QRegion cwDrawableRegion(CWDC *d) { return drawableOf(d).region; }
+const QRegion &cwDrawableRegion(CWDC *d) { return drawableOf(d).region; }
 
 QRect cwDrawableBox(CWDC *d) { return drawableOf(d).box; }
 
