@@ -167,6 +167,9 @@ void repaint(benchmark::State &state, int selected, bool handles) {
     HDC dc = GetDC(p.draw);
     RECT client;
     GetClientRect(p.draw, &client);
+    // One repaint untimed: the chords kept for outlines are made at the first
+    // repaint after a change, not at every one.
+    showDocument(p.draw, dc, &client);
     for (auto _ : state)
         repaintStep(p.draw, dc, &client);
     ReleaseDC(p.draw, dc);

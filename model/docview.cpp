@@ -87,12 +87,12 @@ void showElements(HWND hwnd, HDC dc, const RECT *update) {
                 repaintWhereGrown(hwnd, e, box);
         }
     }
-    for (int i = 0; i < count; ++i) {
-        BlockLock<cwElement> elements(hElements);
-        if (!elements)
-            return;
+    // Drawing outlines changes no element's place: one lock for them all.
+    BlockLock<cwElement> elements(hElements);
+    if (!elements)
+        return;
+    for (int i = 0; i < count; ++i)
         showOutline(hwnd, &elements[i], dc, 0, 0);
-    }
 }
 
 }  // namespace

@@ -131,12 +131,82 @@ void drawSquarePairs(HDC hdc, const std::vector<RECT> squares[2]) {
     if (selected)
         SelectObject(hdc, oldBrush);
 }
+
+// The handles of every adjusting node of count paths of n nodes each, under
+// an inverting raster operation, where the order makes no difference: all the
+// lines in one call and the squares in one call a brush, with one pen. With
+// centres (paths[k]'s square centres) and ends (appendHandleEnds' points),
+// both window pixels already shifted by (dx, dy), nothing is converted here.
+void drawInvertedHandles(HWND hwnd, HDC hdc, const cwNode *const *paths, int count, int n,
+                         bool closed, int dx, int dy, const POINT *const *centres = nullptr,
+                         const POINT *ends = nullptr) {
+    static std::vector<FPOINT> pts;
+    static std::vector<POINT> px, lines;
+    static std::vector<RECT> squares[2];  // white, black
+    static std::vector<DWORD> counts;
+    const bool converted = centres && ends;
+    if (!converted) {
+        // Each adjusting node's point and its two handle ends, converted at once.
+        pts.clear();
+        for (int p = 0; p < count; ++p)
+            for (int i = 0; i < n; ++i) {
+                const cwNode &node = paths[p][i];
+                if (node.nodeState < NODE_ADJUSTING)
+                    continue;
+                pts.push_back(node.pt);
+                pts.push_back(plus(node.pt, node.inVec));
+                pts.push_back(plus(node.pt, node.outVec));
+            }
+        if (pts.empty())
+            return;
+        px.resize(pts.size());
+        convertGlobalToBuffer(hwnd, pts.data(), px.data(), (int)pts.size());
+    }
+    lines.clear();
+    squares[0].clear();
+    squares[1].clear();
+    const int bits[2] = {NODE_IN_SELECTED, NODE_OUT_SELECTED};
+    size_t at = 0;
+    for (int p = 0; p < count; ++p)
+        for (int i = 0; i < n; ++i) {
+            const cwNode &node = paths[p][i];
+            if (node.nodeState < NODE_ADJUSTING)
+                continue;
+            const bool present[2] = {hasIncoming(i, n, closed), hasOutgoing(i, n, closed)};
+            const POINT c = converted ? centres[p][i] : POINT{px[at].x + dx, px[at].y + dy};
+            const POINT *end = converted ? ends + at : px.data() + at + 1;
+            for (int k = 0; k < 2; ++k) {
+                if (!present[k])
+                    continue;
+                const POINT h = converted ? end[k] : POINT{end[k].x + dx, end[k].y + dy};
+                lines.push_back(h);
+                lines.push_back(c);
+                squares[(node.nodeState & bits[k]) ? 1 : 0].push_back(
+                    RECT{h.x - 2, h.y - 2, h.x + 3, h.y + 3});
+            }
+            at += converted ? 2 : 3;
+        }
+    if (lines.empty())
+        return;
+    HPEN pen = keptHandlePen(hwnd);
+    if (!pen)
+        return;
+    HGDIOBJ oldPen = SelectObject(hdc, pen);
+    counts.assign(lines.size() / 2, 2);
+    PolyPolyline(hdc, lines.data(), counts.data(), (DWORD)counts.size());
+    drawSquarePairs(hdc, squares);
+    SelectObject(hdc, oldPen);
+}
+
 // The handles of every adjusting node of a path (as drawHandles draws them,
-// node by node), with one pen. Under an inverting raster operation, where
-// the order makes no difference, all the lines go in one call and the
-// squares in one call a brush.
+// node by node), with one pen; under an inverting raster operation as
+// drawInvertedHandles batches them.
 void drawAdjustingHandles(HWND hwnd, HDC hdc, const cwNode *nodes, int n, bool closed, int dx,
                           int dy, bool inverting) {
+    if (inverting) {
+        drawInvertedHandles(hwnd, hdc, &nodes, 1, n, closed, dx, dy);
+        return;
+    }
     int adjusting = 0;
     for (int i = 0; i < n; ++i)
         adjusting += nodes[i].nodeState >= NODE_ADJUSTING;
@@ -145,58 +215,10 @@ void drawAdjustingHandles(HWND hwnd, HDC hdc, const cwNode *nodes, int n, bool c
     HPEN pen = keptHandlePen(hwnd);
     if (!pen)
         return;
-    if (!inverting) {
-        for (int i = 0; i < n; ++i)
-            if (nodes[i].nodeState >= NODE_ADJUSTING)
-                drawHandles(hwnd, hdc, pen, nodes[i], hasIncoming(i, n, closed),
-                            hasOutgoing(i, n, closed), dx, dy);
-        return;
-    }
-    // Each adjusting node's point and its two handle ends, converted at once.
-    static std::vector<FPOINT> pts;
-    static std::vector<POINT> px, lines;
-    static std::vector<RECT> squares[2];  // white, black
-    static std::vector<DWORD> counts;
-    pts.clear();
-    for (int i = 0; i < n; ++i) {
-        const cwNode &node = nodes[i];
-        if (node.nodeState < NODE_ADJUSTING)
-            continue;
-        pts.push_back(node.pt);
-        pts.push_back(plus(node.pt, node.inVec));
-        pts.push_back(plus(node.pt, node.outVec));
-    }
-    px.resize(pts.size());
-    convertGlobalToBuffer(hwnd, pts.data(), px.data(), (int)pts.size());
-    lines.clear();
-    squares[0].clear();
-    squares[1].clear();
-    const int bits[2] = {NODE_IN_SELECTED, NODE_OUT_SELECTED};
-    size_t at = 0;
-    for (int i = 0; i < n; ++i) {
-        const cwNode &node = nodes[i];
-        if (node.nodeState < NODE_ADJUSTING)
-            continue;
-        const bool ends[2] = {hasIncoming(i, n, closed), hasOutgoing(i, n, closed)};
-        const POINT c = {px[at].x + dx, px[at].y + dy};
-        for (int k = 0; k < 2; ++k) {
-            if (!ends[k])
-                continue;
-            const POINT h = {px[at + 1 + k].x + dx, px[at + 1 + k].y + dy};
-            lines.push_back(h);
-            lines.push_back(c);
-            squares[(node.nodeState & bits[k]) ? 1 : 0].push_back(
-                RECT{h.x - 2, h.y - 2, h.x + 3, h.y + 3});
-        }
-        at += 3;
-    }
-    HGDIOBJ oldPen = SelectObject(hdc, pen);
-    if (!lines.empty()) {
-        counts.assign(lines.size() / 2, 2);
-        PolyPolyline(hdc, lines.data(), counts.data(), (DWORD)counts.size());
-    }
-    drawSquarePairs(hdc, squares);
-    SelectObject(hdc, oldPen);
+    for (int i = 0; i < n; ++i)
+        if (nodes[i].nodeState >= NODE_ADJUSTING)
+            drawHandles(hwnd, hdc, pen, nodes[i], hasIncoming(i, n, closed),
+                        hasOutgoing(i, n, closed), dx, dy);
 }
 
 }  // namespace
@@ -538,12 +560,24 @@ void drawNodeMarks(HWND hwnd, HDC hdc, const cwNode *nodes, int n, bool closed, 
         SelectObject(hdc, oldBrush);
 }
 
+void appendHandleEnds(const cwNode *const *paths, int count, int n, std::vector<FPOINT> &pts) {
+    for (int p = 0; p < count; ++p)
+        for (int i = 0; i < n; ++i) {
+            const cwNode &node = paths[p][i];
+            if (node.nodeState < NODE_ADJUSTING)
+                continue;
+            pts.push_back(plus(node.pt, node.inVec));
+            pts.push_back(plus(node.pt, node.outVec));
+        }
+}
+
 void drawInvertedNodeMarks(HWND hwnd, HDC hdc, const cwNode *const *paths, const POINT *const *px,
-                           int count, int n, bool closed, int dx, int dy) {
+                           int count, int n, bool closed, int dx, int dy,
+                           const POINT *handleEnds) {
     if (!hdc || n <= 0)
         return;
-    for (int k = 0; k < count; ++k)
-        drawAdjustingHandles(hwnd, hdc, paths[k], n, closed, dx, dy, true);
+    drawInvertedHandles(hwnd, hdc, paths, count, n, closed, dx, dy, handleEnds ? px : nullptr,
+                        handleEnds);
     // Every square of one brush in one call: white for an unselected node,
     // black for another.
     static std::vector<RECT> squares[2];

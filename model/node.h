@@ -5,6 +5,8 @@
 #include "core/fixedat.h"
 #include "core/geom.h"
 
+#include <vector>
+
 enum { FLAT_POINTS = 16 };
 
 struct cwNode {
@@ -107,7 +109,14 @@ void drawNodeMarks(HWND hwnd, HDC hdc, const cwNode *nodes, int n, bool closed, 
 // of drawing makes no difference: the handles of every path, then the
 // squares of all the paths, one call a brush.
 void drawInvertedNodeMarks(HWND hwnd, HDC hdc, const cwNode *const *paths, const POINT *const *px,
-                           int count, int n, bool closed, int dx, int dy);
+                           int count, int n, bool closed, int dx, int dy,
+                           const POINT *handleEnds = nullptr);
+// The page points of the handle ends drawInvertedNodeMarks draws for count
+// paths of n nodes each, appended to pts: the incoming and the outgoing end
+// of every adjusting node, path after path. Converted to window pixels and
+// shifted as the centres are, they are its handleEnds, which spare it a
+// conversion of its own.
+void appendHandleEnds(const cwNode *const *paths, int count, int n, std::vector<FPOINT> &pts);
 
 // The handles of one adjusting node, drawn under the context's NOT-XOR mode
 // (drawing them twice removes them): a line from each existing handle point

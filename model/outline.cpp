@@ -82,7 +82,7 @@ void drawConnectors(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy, bool
 
 // The whole selection outline of an element with curved paths in as few
 // calls as it takes: the chords of both paths, the end connectors and the
-// node centres converted to pixels at once, each path's chords in one call.
+// node centres converted to pixels at once, all the lines in one call.
 // The same pixels as showCurve, drawConnectors and showNodes in turn, under
 // the NOT-XOR operation drawOutline draws with.
 bool drawCurvedOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
@@ -94,11 +94,9 @@ bool drawCurvedOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
     static std::vector<FPOINT> pts;
     static std::vector<POINT> px;
     pts.clear();
-    appendPathChords(element->hTopNodes, top.get(), n, closed, pts);
-    const size_t topChords = pts.size();
-    appendPathChords(element->hBaseNodes, base.get(), n, closed, pts);
-    const size_t baseChords = pts.size() - topChords;
-    const size_t ends = pts.size();
+    appendOutlineChords(element->hTopNodes, top.get(), base.get(), n, closed, pts);
+    // Both chains have the same number of points.
+    const int chainPoints = (int)(pts.size() / 2);
     if (open) {
         for (const FPOINT &p : {base[0].pt, top[0].pt, base[n - 1].pt, top[n - 1].pt})
             pts.push_back(p);
@@ -108,22 +106,21 @@ bool drawCurvedOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
         pts.push_back(top[i].pt);
     for (int i = 0; i < n; ++i)
         pts.push_back(base[i].pt);
+    const cwNode *paths[2] = {top.get(), base.get()};
+    const size_t handles = pts.size();
+    appendHandleEnds(paths, 2, n, pts);
     px.resize(pts.size());
     convertGlobalToBuffer(hwnd, pts.data(), px.data(), (int)pts.size());
     if (dx || dy)
         for (POINT &p : px)
             p.x += dx, p.y += dy;
-    cwLineChain(hdc, px.data(), (int)topChords);
-    cwLineChain(hdc, px.data() + topChords, (int)baseChords);
-    if (open) {
-        const DWORD pairs[2] = {2, 2};
-        PolyPolyline(hdc, px.data() + ends, pairs, 2);
-    }
+    // Both chains, then the connectors (each a line of its own), in one call.
+    const int counts[4] = {chainPoints, chainPoints, 2, 2};
+    cwLineChains(hdc, px.data(), counts, open ? 4 : 2);
     // Under NOT-XOR the order makes no difference: the squares of both paths
     // go together.
-    const cwNode *paths[2] = {top.get(), base.get()};
     const POINT *centre[2] = {px.data() + centres, px.data() + centres + n};
-    drawInvertedNodeMarks(hwnd, hdc, paths, centre, 2, n, closed, dx, dy);
+    drawInvertedNodeMarks(hwnd, hdc, paths, centre, 2, n, closed, dx, dy, px.data() + handles);
     return true;
 }
 

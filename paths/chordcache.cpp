@@ -15,13 +15,13 @@ struct SegmentKey {
     FPOINT start, out, in, end;
 };
 
-// A chord block: the segment count, then each segment's key and 16 chord ends.
+// A chord block holds one or more paths of equal node count, each laid out
+// flat: the header, then for each path the key of every segment followed by
+// the path's chain as the screen draws it (its first point, then the 16 chord
+// ends of every segment), so that an unchanged path is copied out in one go.
 struct ChordHeader {
-    int32_t segments;
-};
-struct KeptSegment {
-    SegmentKey key;
-    FPOINT chords[FLAT_POINTS];
+    int32_t segments;  // of each path
+    int32_t paths;
 };
 
 inline bool same(FPOINT a, FPOINT b) { return a.x == b.x && a.y == b.y; }
@@ -34,44 +34,45 @@ bool sameKey(const SegmentKey &a, const SegmentKey &b) {
     return same(a.start, b.start) && same(a.out, b.out) && same(a.in, b.in) && same(a.end, b.end);
 }
 
-// Chord block of each node block that has one.
-std::unordered_map<HGLOBAL, HGLOBAL> &kept() {
-    static auto *m = new std::unordered_map<HGLOBAL, HGLOBAL>;
+size_t chainPoints(int segments) { return 1 + (size_t)segments * FLAT_POINTS; }
+
+// Bytes of one path within a block.
+size_t pathBytes(int segments) {
+    return (size_t)segments * sizeof(SegmentKey) + chainPoints(segments) * sizeof(FPOINT);
+}
+
+typedef std::unordered_map<HGLOBAL, HGLOBAL> ChordTable;
+
+// Chord block of each node block that has one, for a path alone; and of
+// each element's top node block, for the two paths of its outline together.
+ChordTable &kept() {
+    static auto *m = new ChordTable;
+    return *m;
+}
+ChordTable &keptOutlines() {
+    static auto *m = new ChordTable;
     return *m;
 }
 
-HGLOBAL makeBlock(HGLOBAL hNodes, int segments) {
-    const DWORD bytes = (DWORD)(sizeof(ChordHeader) + (size_t)segments * sizeof(KeptSegment));
-    // Not floatdiscardalloc: chords that cannot be kept are no message to the user.
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, bytes);
-    if (h)
-        kept()[hNodes] = h;
-    return h;
-}
-
-}  // namespace
-
-void appendPathChords(HGLOBAL hNodes, const cwNode *nodes, int n, bool closed,
-                      std::vector<FPOINT> &chain) {
-    if (!nodes || n < 2)
-        return;
+// The chains of count paths of n nodes each (n >= 2) appended to chain one
+// after the other, from the block table[key] when it is still there, made
+// for this shape and its keys agree, segment by segment otherwise (and kept
+// for the next time when a block can be had).
+void appendChords(ChordTable &table, HGLOBAL key, const cwNode *const *paths, int count, int n,
+                  bool closed, std::vector<FPOINT> &chain) {
     const int segments = closed ? n : n - 1;
-    const size_t at = chain.size();
-    chain.resize(at + 1 + (size_t)segments * FLAT_POINTS);
-    FPOINT *out = chain.data() + at;
-    *out++ = nodes[0].pt;
-    // The kept block, when it is still there and made for this many segments
-    // (a discarded block does not lock).
+    const size_t points = chainPoints(segments);
     HGLOBAL h = 0;
     unsigned char *block = nullptr;
     bool fresh = false;
-    if (hNodes) {
-        auto &table = kept();
-        auto it = table.find(hNodes);
+    if (key) {
+        auto it = table.find(key);
         if (it != table.end()) {
             h = it->second;
+            // A discarded block does not lock.
             block = static_cast<unsigned char *>(GlobalLock(h));
-            if (!block || reinterpret_cast<ChordHeader *>(block)->segments != segments) {
+            const ChordHeader *head = reinterpret_cast<const ChordHeader *>(block);
+            if (!block || head->segments != segments || head->paths != count) {
                 if (block)
                     GlobalUnlock(h);
                 GlobalFree(h);
@@ -80,31 +81,46 @@ void appendPathChords(HGLOBAL hNodes, const cwNode *nodes, int n, bool closed,
                 block = nullptr;
             }
         }
-        if (!h && (h = makeBlock(hNodes, segments)) != 0) {
-            block = static_cast<unsigned char *>(GlobalLock(h));
-            fresh = true;
+        if (!h) {
+            const DWORD bytes = (DWORD)(sizeof(ChordHeader) + (size_t)count * pathBytes(segments));
+            // Not floatdiscardalloc: chords that cannot be kept are no message to the user.
+            h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, bytes);
+            block = h ? static_cast<unsigned char *>(GlobalLock(h)) : nullptr;
             if (block) {
-                reinterpret_cast<ChordHeader *>(block)->segments = segments;
-            } else {
+                table[key] = h;
+                *reinterpret_cast<ChordHeader *>(block) = ChordHeader{segments, count};
+                fresh = true;
+            } else if (h) {
                 GlobalFree(h);
-                table.erase(hNodes);
                 h = 0;
             }
         }
     }
-    KeptSegment *segs = block ? reinterpret_cast<KeptSegment *>(block + sizeof(ChordHeader)) : nullptr;
-    for (int k = 0; k < segments; ++k, out += FLAT_POINTS) {
-        const cwNode &start = nodes[k], &end = nodes[k + 1 < n ? k + 1 : 0];
-        const SegmentKey key = keyOf(start, end);
-        if (segs && !fresh && sameKey(segs[k].key, key)) {
-            memcpy(out, segs[k].chords, sizeof segs[k].chords);
+    for (int p = 0; p < count; ++p) {
+        const cwNode *nodes = paths[p];
+        if (!block) {
+            // Nothing kept: the chords straight into the chain.
+            const size_t at = chain.size();
+            chain.resize(at + points);
+            FPOINT *out = chain.data() + at;
+            *out++ = nodes[0].pt;
+            for (int k = 0; k < segments; ++k, out += FLAT_POINTS)
+                segmentChords(&nodes[k], &nodes[k + 1 < n ? k + 1 : 0], out);
             continue;
         }
-        segmentChords(&start, &end, out);
-        if (segs) {
-            segs[k].key = key;
-            memcpy(segs[k].chords, out, sizeof segs[k].chords);
+        unsigned char *at = block + sizeof(ChordHeader) + (size_t)p * pathBytes(segments);
+        SegmentKey *keys = reinterpret_cast<SegmentKey *>(at);
+        FPOINT *flat = reinterpret_cast<FPOINT *>(at + (size_t)segments * sizeof(SegmentKey));
+        flat[0] = nodes[0].pt;
+        for (int k = 0; k < segments; ++k) {
+            const cwNode &start = nodes[k], &end = nodes[k + 1 < n ? k + 1 : 0];
+            const SegmentKey now = keyOf(start, end);
+            if (!fresh && sameKey(keys[k], now))
+                continue;
+            segmentChords(&start, &end, flat + 1 + (size_t)k * FLAT_POINTS);
+            keys[k] = now;
         }
+        chain.insert(chain.end(), flat, flat + points);
     }
     if (block) {
         GlobalUnlock(h);
@@ -113,13 +129,34 @@ void appendPathChords(HGLOBAL hNodes, const cwNode *nodes, int n, bool closed,
     }
 }
 
-void dropPathChords(HGLOBAL hNodes) {
-    auto &table = kept();
-    auto it = table.find(hNodes);
+void dropFrom(ChordTable &table, HGLOBAL key) {
+    auto it = table.find(key);
     if (it == table.end())
         return;
     GlobalFree(it->second);
     table.erase(it);
 }
 
-int pathChordCount(void) { return (int)kept().size(); }
+}  // namespace
+
+void appendPathChords(HGLOBAL hNodes, const cwNode *nodes, int n, bool closed,
+                      std::vector<FPOINT> &chain) {
+    if (!nodes || n < 2)
+        return;
+    appendChords(kept(), hNodes, &nodes, 1, n, closed, chain);
+}
+
+void appendOutlineChords(HGLOBAL hTopNodes, const cwNode *top, const cwNode *base, int n,
+                         bool closed, std::vector<FPOINT> &chain) {
+    if (!top || !base || n < 2)
+        return;
+    const cwNode *paths[2] = {top, base};
+    appendChords(keptOutlines(), hTopNodes, paths, 2, n, closed, chain);
+}
+
+void dropPathChords(HGLOBAL hNodes) {
+    dropFrom(kept(), hNodes);
+    dropFrom(keptOutlines(), hNodes);
+}
+
+int pathChordCount(void) { return (int)(kept().size() + keptOutlines().size()); }

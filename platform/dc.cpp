@@ -21,6 +21,10 @@ std::unordered_set<CWDC *> &liveDCs() {
     return *live;
 }
 
+// The DC cwDCOf found last, 0 once it is deleted: a repaint makes many calls
+// on one DC in a row.
+CWDC *lastFoundDC = nullptr;
+
 // a * b / c rounded to nearest, halves away from zero; c != 0.
 int64_t mulDivRound(int64_t a, int64_t b, int64_t c) {
     int64_t n = a * b;
@@ -131,8 +135,13 @@ CWDC *newDC(int kind) {
 CWDC *cwDCOf(HDC dc) {
     if (!dc)
         return nullptr;
+    if (dc == lastFoundDC)
+        return dc;
     auto &live = liveDCs();
-    return live.find(dc) != live.end() ? dc : nullptr;
+    if (live.find(dc) == live.end())
+        return nullptr;
+    lastFoundDC = dc;
+    return dc;
 }
 
 QImage *cwTargetImage(CWDC *d) {
@@ -196,7 +205,7 @@ const CWDC::DrawableCache &drawableOf(CWDC *d) {
 
 }  // namespace
 
-QRegion cwDrawableRegion(CWDC *d) { return drawableOf(d).region; }
+const QRegion &cwDrawableRegion(CWDC *d) { return drawableOf(d).region; }
 
 QRect cwDrawableBox(CWDC *d) { return drawableOf(d).box; }
 
@@ -297,6 +306,8 @@ BOOL DeleteDC(HDC dc) {
         return FALSE;
     cwPrinterDCDeleted(dc);
     liveDCs().erase(d);
+    if (lastFoundDC == d)
+        lastFoundDC = nullptr;
     cwMetaDCDeleted(d);
     delete d;  // lets go of the selected objects, freeing those deleted meanwhile
     return TRUE;

@@ -73,6 +73,9 @@ struct FixedRop {
         keep = cwRop2(rop, rgb, 0xFFFFFF) ^ flip;
     }
     void apply(uint32_t *px) const { *px = 0xFF000000u | ((*px & keep) ^ flip); }
+    // Leaves every colour as it is (a white brush under NOT-XOR): on an
+    // image whose fourth byte is unused, nothing to write.
+    bool keepsColour() const { return keep == 0xFFFFFFu && flip == 0; }
 };
 
 QRect boundsOf(const std::vector<POINT> &pts, int grow) {
@@ -173,7 +176,7 @@ void lineMask(CWMask &on, CWMask *off, POINT a, POINT b, const int *pattern, int
 bool strokeThinDirect(CWDC *d, const std::vector<POINT> &pts, bool closed, const PenInfo &pen,
                       const int *pattern, int plen, bool gaps) {
     QImage *img = cwTargetImage(d);
-    QRegion area = cwDrawableRegion(d);
+    const QRegion &area = cwDrawableRegion(d);
     if (!img || area.rectCount() != 1)
         return false;
     const QRect box = area.boundingRect();
@@ -262,78 +265,106 @@ inline void walkInside(uint32_t *base, ptrdiff_t stride, POINT a, POINT b, const
     }
 }
 
+// Where thin solid segments go straight into the image: the rows, the
+// drawable box and the pen's operation, worked out once for any number of
+// runs of segments, and the box of the pixels drawn so far.
+struct ThinTarget {
+    uchar *base = nullptr;
+    qsizetype stride = 0;
+    int64_t bl = 0, bt = 0, br = -1, bb = -1;  // the drawable box, inclusive
+    FixedRop op{R2_NOP, 0};
+    int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
+
+    // False when the DC needs the general path.
+    bool init(CWDC *d, const PenInfo &pen) {
+        if (pen.null || pen.width > 1 || (pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME))
+            return false;
+        QImage *img = cwTargetImage(d);
+        if (!img)
+            return false;
+        const QRegion &area = cwDrawableRegion(d);
+        if (area.rectCount() != 1)
+            return false;
+        const QRect box = area.boundingRect();
+        bl = box.left(), bt = box.top(), br = box.right(), bb = box.bottom();
+        base = img->bits();
+        stride = img->bytesPerLine();
+        op = FixedRop(d->s.rop2, pen.color);
+        return true;
+    }
+    void touch(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+        l = std::min(l, x0), r = std::max(r, x1), t = std::min(t, y0), b = std::max(b, y1);
+    }
+    // Tells the DC where pixels changed.
+    void noteDrawn(CWDC *d) const {
+        if (l <= r)
+            cwNoteDrawn(d, QRect(QPoint((int)l, (int)t), QPoint((int)r, (int)b)));
+    }
+
+    // Segment k runs from pts[k] to pts[k + 1] of a chain (count points,
+    // count - 1 segments), or from pts[2k] to pts[2k + 1] of pairs; each
+    // leaves out its end, and they are drawn one after the other.
+    void run(const POINT *pts, size_t count, bool chain) {
+        const size_t segs = chain ? (count ? count - 1 : 0) : count / 2;
+        const size_t step = chain ? 1 : 2;
+        if (segs == 0)
+            return;
+        // A run of points wholly inside the area (a selection outline on the
+        // screen, as a rule) is walked without a test per segment or pixel.
+        int minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
+        const size_t used = chain ? count : 2 * segs;
+        for (size_t i = 1; i < used; i++) {
+            minX = std::min(minX, pts[i].x), maxX = std::max(maxX, pts[i].x);
+            minY = std::min(minY, pts[i].y), maxY = std::max(maxY, pts[i].y);
+        }
+        if (minX >= bl && maxX <= br && minY >= bt && maxY <= bb) {
+            auto *first = reinterpret_cast<uint32_t *>(base);
+            const ptrdiff_t rowLength = stride / (qsizetype)sizeof(uint32_t);
+            for (size_t k = 0; k < segs; k++)
+                walkInside(first, rowLength, pts[k * step], pts[k * step + 1], op);
+            touch(minX, minY, maxX, maxY);
+            return;
+        }
+        for (size_t k = 0; k < segs; k++) {
+            // The walk of linePixels, from a up to b without b.
+            const POINT a = pts[k * step], e = pts[k * step + 1];
+            if (std::max<int64_t>(a.x, e.x) < bl || std::min<int64_t>(a.x, e.x) > br ||
+                std::max<int64_t>(a.y, e.y) < bt || std::min<int64_t>(a.y, e.y) > bb)
+                continue;
+            LineWalk w(a, e);
+            // The walk is monotone on both axes and the box convex: the pixels it
+            // draws run from the first to the last, which bound them.
+            int64_t fx = 0, fy = 0, lx = 0, ly = 0;
+            bool any = false;
+            for (int64_t i = 0; i < w.steps; i++) {
+                const int64_t x = w.x, y = w.y;
+                if (x >= bl && x <= br && y >= bt && y <= bb) {
+                    op.apply(reinterpret_cast<uint32_t *>(base + stride * y) + x);
+                    if (!any)
+                        fx = x, fy = y, any = true;
+                    lx = x, ly = y;
+                }
+                w.step();
+            }
+            if (any) {
+                touch(fx, fy, fx, fy);
+                touch(lx, ly, lx, ly);
+            }
+        }
+    }
+};
+
 // Separate thin solid segments of device points, each leaving out its end, on
 // a rectangular drawable area, combined straight into the image one after the
 // other, as that many LineTo calls would: a pixel two segments share takes the
-// raster operation twice. Segment k runs from pts[k] to pts[k + 1] of a chain
-// (count points, count - 1 segments), or from pts[2k] to pts[2k + 1] of pairs.
-// Answers false when the DC needs the general path.
+// raster operation twice (see ThinTarget::run for chain and pairs). Answers
+// false when the DC needs the general path.
 bool segmentsThinDirect(CWDC *d, const PenInfo &pen, const POINT *pts, size_t count, bool chain) {
-    if (pen.null || pen.width > 1 || (pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME))
+    ThinTarget target;
+    if (!target.init(d, pen))
         return false;
-    QImage *img = cwTargetImage(d);
-    if (!img)
-        return false;
-    const QRegion area = cwDrawableRegion(d);
-    if (area.rectCount() != 1)
-        return false;
-    const QRect box = area.boundingRect();
-    const int64_t bl = box.left(), bt = box.top(), br = box.right(), bb = box.bottom();
-    uchar *base = img->bits();
-    const qsizetype stride = img->bytesPerLine();
-    const FixedRop op(d->s.rop2, pen.color);
-    const size_t segs = chain ? (count ? count - 1 : 0) : count / 2;
-    const size_t step = chain ? 1 : 2;
-    if (segs == 0)
-        return true;
-    // A run of points wholly inside the area (a selection outline on the
-    // screen, as a rule) is walked without a test per segment or pixel.
-    int minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
-    const size_t used = chain ? count : 2 * segs;
-    for (size_t i = 1; i < used; i++) {
-        minX = std::min(minX, pts[i].x), maxX = std::max(maxX, pts[i].x);
-        minY = std::min(minY, pts[i].y), maxY = std::max(maxY, pts[i].y);
-    }
-    if (minX >= bl && maxX <= br && minY >= bt && maxY <= bb) {
-        auto *first = reinterpret_cast<uint32_t *>(base);
-        const ptrdiff_t rowLength = stride / (qsizetype)sizeof(uint32_t);
-        for (size_t k = 0; k < segs; k++)
-            walkInside(first, rowLength, pts[k * step], pts[k * step + 1], op);
-        cwNoteDrawn(d, QRect(QPoint(minX, minY), QPoint(maxX, maxY)));
-        return true;
-    }
-    int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
-    auto touch = [&](int64_t x, int64_t y) {
-        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
-    };
-    for (size_t k = 0; k < segs; k++) {
-        // The walk of linePixels, from a up to b without b.
-        const POINT a = pts[k * step], e = pts[k * step + 1];
-        if (std::max<int64_t>(a.x, e.x) < bl || std::min<int64_t>(a.x, e.x) > br ||
-            std::max<int64_t>(a.y, e.y) < bt || std::min<int64_t>(a.y, e.y) > bb)
-            continue;
-        LineWalk w(a, e);
-        // The walk is monotone on both axes and the box convex: the pixels it
-        // draws run from the first to the last, which bound them.
-        int64_t fx = 0, fy = 0, lx = 0, ly = 0;
-        bool any = false;
-        for (int64_t i = 0; i < w.steps; i++) {
-            const int64_t x = w.x, y = w.y;
-            if (x >= bl && x <= br && y >= bt && y <= bb) {
-                op.apply(reinterpret_cast<uint32_t *>(base + stride * y) + x);
-                if (!any)
-                    fx = x, fy = y, any = true;
-                lx = x, ly = y;
-            }
-            w.step();
-        }
-        if (any) {
-            touch(fx, fy);
-            touch(lx, ly);
-        }
-    }
-    if (l <= r)
-        cwNoteDrawn(d, QRect(QPoint((int)l, (int)t), QPoint((int)r, (int)b)));
+    target.run(pts, count, chain);
+    target.noteDrawn(d);
     return true;
 }
 
@@ -424,7 +455,7 @@ void fillDeviceRect(CWDC *d, const QRect &r, CWBrush *b, int rop2) {
         return;
     if (solidBrush(b)) {
         QImage *img = cwTargetImage(d);
-        const QRegion area = cwDrawableRegion(d);
+        const QRegion &area = cwDrawableRegion(d);
         if (img && area.rectCount() == 1) {
             fillSolidRect(d, img, r & area.boundingRect(), cwDeviceColor(d, cwRgbOf(b->lb.lbColor)),
                           rop2);
@@ -458,12 +489,17 @@ struct RectanglesDirect {
         QImage *img = cwTargetImage(d);
         if (!img)
             return;
-        const QRegion area = cwDrawableRegion(d);
+        const QRegion &area = cwDrawableRegion(d);
         if (area.rectCount() != 1)
             return;
         box = area.boundingRect();
         frame = FixedRop(d->s.rop2, pen.color);
         inside = FixedRop(d->s.rop2, hollow ? 0 : cwDeviceColor(d, cwRgbOf(brush->lb.lbColor)));
+        // The white inside of an unselected node square under NOT-XOR changes
+        // no pixel of an RGB32 image (whose fourth byte stays 0xFF): it is
+        // left alone, as a hollow inside is.
+        if (!hollow && inside.keepsColour() && img->format() == QImage::Format_RGB32)
+            hollow = true;
         base = img->bits();
         stride = img->bytesPerLine();
         ok = true;
@@ -757,6 +793,33 @@ BOOL cwLineChain(HDC dc, const POINT *pts, int count) {
         return TRUE;
     for (int i = 1; i < count; i++)
         strokePath(d, std::vector<POINT>(dev + i - 1, dev + i + 1), false);
+    return TRUE;
+}
+
+BOOL cwLineChains(HDC dc, const POINT *pts, const int *counts, int chains) {
+    CWDC *d = cwDCOf(dc);
+    if (!d || !pts || !counts || chains < 0)
+        return FALSE;
+    size_t total = 0;
+    for (int k = 0; k < chains; k++) {
+        if (counts[k] < 1)
+            return FALSE;
+        total += (size_t)counts[k];
+    }
+    ThinTarget target;
+    if (d->meta || chains == 0 || !target.init(d, penOf(d))) {
+        BOOL ok = TRUE;
+        size_t at = 0;
+        for (int k = 0; k < chains && ok; at += (size_t)counts[k], k++)
+            ok = cwLineChain(dc, pts + at, counts[k]);
+        return ok;
+    }
+    const POINT *dev = devicePoints(d->s, pts, total);
+    size_t at = 0;
+    for (int k = 0; k < chains; at += (size_t)counts[k], k++)
+        target.run(dev + at, (size_t)counts[k], true);
+    target.noteDrawn(d);
+    d->s.cur = pts[total - 1];
     return TRUE;
 }
 

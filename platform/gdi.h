@@ -242,6 +242,9 @@ BOOL PolyPolyline(HDC dc, const POINT *pts, const DWORD *counts, DWORD lines);
 // line leaves out its end, and a pixel two lines share takes the raster operation
 // twice. The current position ends at the last point. FALSE for no points.
 BOOL cwLineChain(HDC dc, const POINT *pts, int count);
+// What cwLineChain draws for each of chains runs of counts[k] points (each at
+// least 1) in turn, in one call. FALSE for a count below 1.
+BOOL cwLineChains(HDC dc, const POINT *pts, const int *counts, int chains);
 BOOL Polygon(HDC dc, const POINT *pts, int count);
 BOOL PolyPolygon(HDC dc, const POINT *pts, const int *counts, int polygons);
 BOOL Rectangle(HDC dc, int l, int t, int r, int b);

@@ -163,7 +163,8 @@ bool cwTargetMono(CWDC *d);
 // A colour as the target can show it.
 uint32_t cwDeviceColor(CWDC *d, uint32_t rgb);
 // Where drawing may land, device pixels: image ∩ base clip ∩ clip region.
-QRegion cwDrawableRegion(CWDC *d);
+// Kept by the DC: good until its clip, image or size changes.
+const QRegion &cwDrawableRegion(CWDC *d);
 QRect cwDrawableBox(CWDC *d);
 // Logical to device with the classic rounding (the same as LPtoDP).
 POINT cwToDevice(const CWDCState &s, int x, int y);

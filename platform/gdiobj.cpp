@@ -16,8 +16,23 @@ std::unordered_set<CWGdiObject *> &liveObjects() {
     return *live;
 }
 
-void destroyObject(CWGdiObject *o) {
+// Objects cwObject found lately, by a few bits of their address: a repaint
+// selects the same pens and brushes over and over. An object leaves it when
+// it leaves the live set.
+CWGdiObject *recentObjects[8] = {};
+
+inline CWGdiObject *&recentSlot(const CWGdiObject *o) {
+    return recentObjects[((uintptr_t)o >> 4) & 7];
+}
+
+void forgetObject(CWGdiObject *o) {
     liveObjects().erase(o);
+    if (recentSlot(o) == o)
+        recentSlot(o) = nullptr;
+}
+
+void destroyObject(CWGdiObject *o) {
+    forgetObject(o);
     delete o;
 }
 
@@ -120,9 +135,12 @@ CWObjRef::~CWObjRef() {
 CWGdiObject *cwObject(HGDIOBJ h, int kind) {
     if (!h)
         return nullptr;
-    auto &live = liveObjects();
-    if (live.find(h) == live.end())
-        return nullptr;
+    if (recentSlot(h) != h) {
+        auto &live = liveObjects();
+        if (live.find(h) == live.end())
+            return nullptr;
+        recentSlot(h) = h;
+    }
     if (kind && h->kind != kind)
         return nullptr;
     return h;
@@ -299,7 +317,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
         return TRUE;
     cwMetaForget(o);
     if (o->refs > 0) {
-        liveObjects().erase(o);
+        forgetObject(o);
         o->doomed = true;
         return TRUE;
     }

@@ -26,6 +26,11 @@ struct Registry {
     bool builtinsDone = false;
 };
 
+// The window cwWindow found last, until it is destroyed: a repaint asks for
+// the drawing window thousands of times.
+HWND lastFoundHandle = 0;
+CWWindow *lastFoundWindow = nullptr;
+
 Registry &reg() {
     static Registry *r = new Registry;
     return *r;
@@ -376,6 +381,8 @@ void destroyTree(CWWindow *w, bool top) {
         w->cls->liveWindows--;
     Registry &r = reg();
     r.live.erase((uintptr_t)h);
+    if (lastFoundHandle == h)
+        lastFoundHandle = 0, lastFoundWindow = nullptr;
     w->destroyed = true;
     cwReleaseWindowDCs(w);
     if (w->dcs.empty())
@@ -407,9 +414,15 @@ void applyGeometry(CWWindow *w, int x, int y, int cx, int cy, UINT flags) {
 CWWindow *cwWindow(HWND hwnd) {
     if (!hwnd)
         return nullptr;
+    if (hwnd == lastFoundHandle)
+        return lastFoundWindow;
     auto &live = reg().live;
     auto it = live.find((uintptr_t)hwnd);
-    return it == live.end() ? nullptr : it->second;
+    if (it == live.end())
+        return nullptr;
+    lastFoundHandle = hwnd;
+    lastFoundWindow = it->second;
+    return it->second;
 }
 
 CWWindow *cwWindowOrZombie(HWND hwnd) {
@@ -636,6 +649,8 @@ HWND CreateWindow(const char *className, const char *title, DWORD style, int x, 
             win->frame->setEnabled(false);
 
         r.live[(uintptr_t)handle] = win;
+        if (lastFoundHandle == handle)
+            lastFoundHandle = 0, lastFoundWindow = nullptr;
         cls->liveWindows++;
         // A new child goes below its siblings, so the first child created stays
         // on top (children are kept bottom first).

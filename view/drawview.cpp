@@ -93,53 +93,60 @@ bool pixelWithinLimits(int64_t d, Fixed pixelsPerPoint, int scale, int *pixel) {
     return true;
 }
 
-// One axis of many points without the limits: a step of scale halvings or
-// doublings after the rounding of the pixels-per-point product, then the
+// One coordinate without the limits of toPixel: a step of shift halvings
+// or doublings after the rounding of the pixels-per-point product, then the
 // rounding to whole pixels, as toPixel does them.
+// Half up on the magnitude: 0x8000 added, one less for a negative value
+// (its sign bit), without a branch.
+inline int64_t roundedShift16(int64_t p) {
+    return (p + 0x8000 - (int64_t)((uint64_t)p >> 63)) >> 16;
+}
+
 template <bool Enlarge>
-void convertAxis(const FPOINT *points, POINT *pixels, int count, bool alongX, Fixed scroll,
-                 Fixed pixelsPerPoint, int shift) {
+inline int64_t freePixel(int64_t d, int64_t pixelsPerPoint, int shift) {
+    int64_t p = roundedShift16(d * pixelsPerPoint);
+    p = Enlarge ? p * ((int64_t)1 << shift) : p >> shift;
+    return roundedShift16(p);
+}
+
+// Both axes of many points in one pass, keeping the extremes of the
+// distances from the scroll offsets.
+template <bool Enlarge>
+void convertFree(const DrawData &d, const FPOINT *points, POINT *pixels, int count, int shift,
+                 int64_t *lo, int64_t *hi) {
+    const int64_t sx = d.scrollX, sy = d.scrollY, px = d.pixelsPerPointX, py = d.pixelsPerPointY;
+    int64_t loX = INT64_MAX, hiX = INT64_MIN, loY = INT64_MAX, hiY = INT64_MIN;
     for (int i = 0; i < count; ++i) {
-        int64_t p = (int64_t)((alongX ? points[i].x : points[i].y) - (int64_t)scroll) * pixelsPerPoint;
-        p = (p + (p >= 0 ? 0x8000 : 0x7FFF)) >> 16;
-        p = Enlarge ? p * ((int64_t)1 << shift) : p >> shift;
-        const int pixel = (int)((p + (p >= 0 ? 0x8000 : 0x7FFF)) >> 16);
-        if (alongX)
-            pixels[i].x = pixel;
-        else
-            pixels[i].y = pixel;
+        const int64_t dx = (int64_t)points[i].x - sx, dy = (int64_t)points[i].y - sy;
+        loX = dx < loX ? dx : loX;
+        hiX = dx > hiX ? dx : hiX;
+        loY = dy < loY ? dy : loY;
+        hiY = dy > hiY ? dy : hiY;
+        pixels[i].x = (int)freePixel<Enlarge>(dx, px, shift);
+        pixels[i].y = (int)freePixel<Enlarge>(dy, py, shift);
     }
+    lo[0] = loX, hi[0] = hiX, lo[1] = loY, hi[1] = hiY;
 }
 
 // convertGlobalToBuffer for a run of points none of which reaches a limit
 // of the conversion: each step of it is monotone, so the run's extremes
-// decide for every point between them. Answers false, converting nothing,
-// when some point might reach a limit.
+// decide for every point between them. The points are converted without the
+// limits first; answers false when some point might reach one, and then the
+// caller converts them all again with the limits.
 bool convertWithinLimits(const DrawData &d, const FPOINT *points, POINT *pixels, int count) {
     if (count <= 0 || d.pixelsPerPointX <= 0 || d.pixelsPerPointY <= 0)
         return false;
-    Fixed minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-    for (int i = 1; i < count; ++i) {
-        minX = points[i].x < minX ? points[i].x : minX;
-        maxX = points[i].x > maxX ? points[i].x : maxX;
-        minY = points[i].y < minY ? points[i].y : minY;
-        maxY = points[i].y > maxY ? points[i].y : maxY;
-    }
     const int scale = d.drawScale;
+    int64_t lo[2], hi[2];
+    if (scale >= 0)
+        convertFree<true>(d, points, pixels, count, scale, lo, hi);
+    else
+        convertFree<false>(d, points, pixels, count, -scale, lo, hi);
     int ignored;
-    if (!pixelWithinLimits((int64_t)minX - d.scrollX, d.pixelsPerPointX, scale, &ignored) ||
-        !pixelWithinLimits((int64_t)maxX - d.scrollX, d.pixelsPerPointX, scale, &ignored) ||
-        !pixelWithinLimits((int64_t)minY - d.scrollY, d.pixelsPerPointY, scale, &ignored) ||
-        !pixelWithinLimits((int64_t)maxY - d.scrollY, d.pixelsPerPointY, scale, &ignored))
-        return false;
-    if (scale >= 0) {
-        convertAxis<true>(points, pixels, count, true, d.scrollX, d.pixelsPerPointX, scale);
-        convertAxis<true>(points, pixels, count, false, d.scrollY, d.pixelsPerPointY, scale);
-    } else {
-        convertAxis<false>(points, pixels, count, true, d.scrollX, d.pixelsPerPointX, -scale);
-        convertAxis<false>(points, pixels, count, false, d.scrollY, d.pixelsPerPointY, -scale);
-    }
-    return true;
+    return pixelWithinLimits(lo[0], d.pixelsPerPointX, scale, &ignored) &&
+           pixelWithinLimits(hi[0], d.pixelsPerPointX, scale, &ignored) &&
+           pixelWithinLimits(lo[1], d.pixelsPerPointY, scale, &ignored) &&
+           pixelWithinLimits(hi[1], d.pixelsPerPointY, scale, &ignored);
 }
 
 }  // namespace

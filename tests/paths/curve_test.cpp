@@ -400,4 +400,46 @@ TEST(PathChords, KeptChordsFollowEveryChangeOfTheNodes) {
     GlobalFree(key);
 }
 
+// An outline's two paths kept in one block: the same chains as each path's
+// own, following a change of either path and of the node count, back after
+// a discard, and gone with the top path's node block.
+TEST(PathChords, OutlineChordsAreBothPathsInTurn) {
+    HGLOBAL key = GlobalAlloc(GMEM_MOVEABLE, 16);  // stands for the top node block
+    ASSERT_NE(0u, key);
+    const int before = pathChordCount();
+    std::vector<cwNode> top = makePath({{100, 60}, {180, 120}, {260, 50}, {330, 130}}, PATH_OPEN);
+    std::vector<cwNode> base = makePath({{100, 100}, {180, 160}, {260, 90}, {330, 170}}, PATH_OPEN);
+    auto expected = [&](bool closed) {
+        std::vector<FPOINT> both = freshChords(top, closed), second = freshChords(base, closed);
+        both.insert(both.end(), second.begin(), second.end());
+        return both;
+    };
+    auto kept = [&](bool closed) {
+        std::vector<FPOINT> chain(1, FPOINT{1, 2});  // appended after what is there
+        appendOutlineChords(key, top.data(), base.data(), (int)top.size(), closed, chain);
+        chain.erase(chain.begin());
+        return chain;
+    };
+    EXPECT_TRUE(sameChain(expected(false), kept(false)));
+    EXPECT_EQ(before + 1, pathChordCount());
+    EXPECT_TRUE(sameChain(expected(false), kept(false)));
+    base[2].pt.y += fx(5.5);
+    EXPECT_TRUE(sameChain(expected(false), kept(false)));
+    top[0].outVec = FPOINT{fx(20), fx(-30)};
+    EXPECT_TRUE(sameChain(expected(false), kept(false)));
+    EXPECT_TRUE(sameChain(expected(true), kept(true)));
+    top.push_back(top[1]);
+    base.push_back(base[1]);
+    base.back().pt.x += fx(200);
+    EXPECT_TRUE(sameChain(expected(false), kept(false)));
+    GlobalCompact((DWORD)-1);
+    EXPECT_TRUE(sameChain(expected(false), kept(false)));
+    // A path's own chords under the same node block are kept apart.
+    EXPECT_TRUE(sameChain(freshChords(top, false), keptChords(key, top, false)));
+    EXPECT_TRUE(sameChain(expected(false), kept(false)));
+    dropPathChords(key);
+    EXPECT_EQ(before, pathChordCount());
+    GlobalFree(key);
+}
+
 }  // namespace

@@ -402,11 +402,13 @@ TEST(Pixels, SetPixelAnswersTheColourSet) {
 namespace {
 
 // How drawStrokes hands over its lines and frames.
-enum StrokeCalls { ONE_BY_ONE, SEGMENT_PAIRS, CHAINS_AND_BATCHES };
+// MANY_CHAINS is CHAINS_AND_BATCHES with the two chains (and a chain of one
+// point between them) in one cwLineChains call.
+enum StrokeCalls { ONE_BY_ONE, SEGMENT_PAIRS, CHAINS_AND_BATCHES, MANY_CHAINS };
 
 // Rectangles with the current pen and brush, one call each or in one batch.
 void frames(HDC dc, std::initializer_list<RECT> rects, StrokeCalls calls) {
-    if (calls == CHAINS_AND_BATCHES) {
+    if (calls == CHAINS_AND_BATCHES || calls == MANY_CHAINS) {
         std::vector<RECT> all(rects);
         cwRectangles(dc, all.data(), (int)all.size());
         return;
@@ -422,8 +424,17 @@ void drawStrokes(HDC dc, StrokeCalls calls) {
     const POINT across[] = {{1, 1}, {30, 9}, {3, 20}, {32, 28}, {30, 9}, {1, 1}, {-4, 12}, {17, 40}};
     const POINT within[] = {{6, 6}, {7, 6}, {7, 7}, {6, 6}, {6, 6}, {20, 8}, {9, 25}, {24, 24},
                             {24, 23}, {10, 10}, {11, 12}};
+    if (calls == MANY_CHAINS) {
+        std::vector<POINT> all(std::begin(across), std::end(across));
+        all.push_back(POINT{13, 13});
+        all.insert(all.end(), std::begin(within), std::end(within));
+        const int counts[3] = {(int)std::size(across), 1, (int)std::size(within)};
+        cwLineChains(dc, all.data(), counts, 3);
+    }
     for (const auto &chain : {std::vector<POINT>(std::begin(across), std::end(across)),
                               std::vector<POINT>(std::begin(within), std::end(within))}) {
+        if (calls == MANY_CHAINS)
+            break;
         const int n = (int)chain.size();
         if (calls == SEGMENT_PAIRS) {
             std::vector<POINT> pairs;
@@ -456,7 +467,7 @@ void drawStrokes(HDC dc, StrokeCalls calls) {
     HGDIOBJ pen = SelectObject(dc, dotted);
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     frames(dc, {{3, 4, 29, 26}, {6, 31, 40, 34}}, calls);
-    if (calls == CHAINS_AND_BATCHES) {
+    if (calls == CHAINS_AND_BATCHES || calls == MANY_CHAINS) {
         cwLineChain(dc, within, 5);
     } else {
         MoveToEx(dc, within[0].x, within[0].y, nullptr);
@@ -484,10 +495,12 @@ TEST_P(DirectDrawing, MatchesTheGeneralPathAndLineByLine) {
         StrokeCalls calls;
         bool twoPieces;
     };
-    const Run runs[] = {{ONE_BY_ONE, false}, {SEGMENT_PAIRS, false}, {CHAINS_AND_BATCHES, false},
-                        {SEGMENT_PAIRS, true}, {CHAINS_AND_BATCHES, true}};
-    std::vector<uint32_t> results[5];
-    for (int k = 0; k < 5; ++k) {
+    const Run runs[] = {{ONE_BY_ONE, false},         {SEGMENT_PAIRS, false}, {CHAINS_AND_BATCHES, false},
+                        {SEGMENT_PAIRS, true},         {CHAINS_AND_BATCHES, true}, {MANY_CHAINS, false},
+                        {MANY_CHAINS, true}};
+    const int kRuns = (int)std::size(runs);
+    std::vector<uint32_t> results[kRuns];
+    for (int k = 0; k < kRuns; ++k) {
         GdiSurface s(36, 36);
         s.fillVaried();
         HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 127, 255));
@@ -520,6 +533,8 @@ TEST_P(DirectDrawing, MatchesTheGeneralPathAndLineByLine) {
     EXPECT_EQ(results[0], results[2]) << "chains and batches against one by one";
     EXPECT_EQ(results[0], results[3]) << "one clip rectangle against two";
     EXPECT_EQ(results[0], results[4]) << "chains and batches on two clip rectangles";
+    EXPECT_EQ(results[0], results[5]) << "several chains in one call";
+    EXPECT_EQ(results[0], results[6]) << "several chains in one call on two clip rectangles";
 }
 
 INSTANTIATE_TEST_SUITE_P(
