@@ -382,12 +382,21 @@ void warpTop(const cwWarpPaths *paths, Fixed s0, FPOINT *ref) {
     const FPOINT origin = *ref;
     // The points of one glyph lie close together along both paths.
     PathCursor base = baseCursor(paths), top = topCursor(paths);
+    // The points on one upright (a stem, a serif's side) share their length
+    // along the paths, and so the two path points, and those on one level
+    // line their height: each kept from the last point.
+    Fixed lastU = 0, lastY = 0, t = 0;
+    FPOINT B = {0, 0}, T = {0, 0};
+    bool have = false;
     placeEachPoint([&](FPOINT &p) {
-        Fixed t = fixdivFloat(p.y, H);
+        if (!have || p.y != lastY)
+            t = fixdivFloat(p.y, H), lastY = p.y;
         Fixed u = s0 + p.x;
-        FPOINT B, T;
-        base.at(u, &B);
-        top.at(fixmul(u, r), &T);
+        if (!have || u != lastU) {
+            base.at(u, &B);
+            top.at(fixmul(u, r), &T);
+            lastU = u, have = true;
+        }
         p = sub(sub(B, scale(t, sub(T, B))), origin);
     });
 }
