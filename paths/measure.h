@@ -36,6 +36,28 @@ void getCumulativeLengths(const cwNode *nodes, int nodeCount, std::vector<Fixed>
 PathPos findPointAtLengthIn(Fixed len, const cwNode *nodes, int nodeCount, int pathKind,
                             const Fixed *cum, FPOINT *point);
 
+// fixdiv(a, b) to the bit, its quotient taken by a floating division: the
+// dividend (|a| << 17, below 2^49) and the divisor are exact as doubles, and
+// the rounded quotient of two such numbers never reaches the next whole
+// number above the true one, so its whole part is the integer quotient. For
+// the divisions of every point of every glyph, which a processor overlaps
+// better in its floating unit.
+inline Fixed fixdivFloat(Fixed a, Fixed b) {
+    using namespace fixedat;
+    const bool negative = (a < 0) != (b < 0);
+    if (b == 0)
+        return saturate(a < 0);
+    const uint64_t ua = magnitude(a), ub = magnitude(b);
+    const uint64_t n = ua << 17;
+    if ((n >> 32) >= ub)
+        return saturate(negative);
+    const uint64_t q = (uint64_t)(int64_t)((double)(int64_t)n / (double)(int64_t)ub);
+    const uint64_t m = q / 2 + (q & 1);
+    if (m > kMaxMagnitude)
+        return saturate(negative);
+    return withSign(m, negative);
+}
+
 // Many positions on one path whose lengths lie close together, as the points
 // of one glyph do: the segment and piece of the last answer are kept and the
 // next is found by stepping from there. Answers exactly what
@@ -116,7 +138,7 @@ inline PathPos PathCursor::at(Fixed len, FPOINT *point) {
     }
     // The piece's start: the point before it, or the segment's start node.
     const FPOINT q = j > 0 ? owner.flat[j - 1] : nodes_[i == 0 ? n - 1 : i - 1].pt;
-    const Fixed f = fixdiv(s - len, r);
+    const Fixed f = fixdivFloat(s - len, r);
     point->x = end.x - fixmul(f, end.x - q.x);
     point->y = end.y - fixmul(f, end.y - q.y);
     return makePathPos(i, j);

@@ -79,13 +79,17 @@ void collectEdges(const POINT *pts, const int *counts, int polygons, std::vector
 // for in increasing order (the bands of a region are sorted top to bottom).
 class RowClip {
 public:
-    explicit RowClip(const QRegion &r) : rects_(r.begin(), r.end()) {}
+    // Keeps its own share of the region (no copy of its rectangles: a glyph
+    // blended from its mask asks for one clip per glyph).
+    explicit RowClip(QRegion r)
+        : region_(std::move(r)), rects_(region_.cbegin()),
+          count_((size_t)(region_.cend() - region_.cbegin())) {}
     // Calls fn(x0, x1) for the drawable pixels x0..x1-1 of row y within [a, b).
     template <typename F>
     void each(int y, int a, int b, F fn) {
-        while (band_ < rects_.size() && rects_[band_].bottom() < y)
+        while (band_ < count_ && rects_[band_].bottom() < y)
             ++band_;
-        for (size_t i = band_; i < rects_.size() && rects_[i].top() <= y; ++i) {
+        for (size_t i = band_; i < count_ && rects_[i].top() <= y; ++i) {
             const QRect &r = rects_[i];
             if (r.bottom() < y)
                 continue;
@@ -94,10 +98,12 @@ public:
                 fn(x0, x1);
         }
     }
-    bool empty() const { return rects_.empty(); }
+    bool empty() const { return count_ == 0; }
 
 private:
-    std::vector<QRect> rects_;
+    QRegion region_;
+    const QRect *rects_;
+    size_t count_;
     size_t band_ = 0;
 };
 
@@ -158,8 +164,10 @@ public:
         lo_ = INT32_MAX, hi_ = INT32_MIN;
     }
 
-    // Adds the part of edge e inside row r.
-    void addEdgeRow(const Edge &e, int64_t r) {
+    // Adds the part of edge e inside row r. This and the calls under it are
+    // kept in line: the inner loops of the row and the grid fills run them
+    // for every edge in every row it crosses.
+    __attribute__((always_inline)) void addEdgeRow(const Edge &e, int64_t r) {
         int64_t top = std::max(e.y0, r * kOne), bottom = std::min(e.y1, (r + 1) * kOne);
         if (top >= bottom)
             return;
@@ -216,10 +224,37 @@ public:
     void flushMaskRow(uint8_t *row, Runs runs) {
         if (lo_ > hi_)
             return;
+        const size_t w0 = (size_t)(lo_ - left_ + 1) >> 6, w1 = (size_t)(hi_ - left_ + 1) >> 6;
+        flushCells(cells_.data(), used_.data(), w0, w1, std::max(lo_, left_), row, runs);
+        lo_ = INT32_MAX, hi_ = INT32_MIN;
+    }
+
+    // A mask made edge by edge rather than row by row: the cells of the row
+    // the next addEdgeRow adds to are rowCells[0 .. width] (cell left-1
+    // first), with a bit for each cell reached in rowUsed; both are kept by
+    // the caller for the whole mask, all zero at first, and are zero again
+    // once flushGridRow has summed them up. 0 goes back to the filler's own
+    // row of cells.
+    void useGrid(Cell *rowCells, uint64_t *rowUsed) { grid_ = rowCells, gridUsed_ = rowUsed; }
+
+    // flushMaskRow for a row of the grid (as useGrid takes it) whose bits
+    // take words words: the same coverage and runs for the same cells.
+    template <typename Runs>
+    void flushGridRow(Cell *cells, uint64_t *used, size_t words, uint8_t *row, Runs runs) {
+        flushCells(cells, used, 0, words - 1, left_, row, runs);
+    }
+
+private:
+    // Sums up the cells whose bits are set in used[w0 .. w1] (cell i is
+    // column i + left - 1), writing row from column next on, and clears the
+    // cells and their bits.
+    template <typename Runs>
+    void flushCells(Cell *cells, uint64_t *used, size_t w0, size_t w1, int next, uint8_t *row,
+                    Runs &runs) {
         int64_t acc = 0;
         // Only the cells an edge reached change the running sum; between two
-        // of them every pixel has the coverage of the sum so far.
-        int next = std::max(lo_, left_);  // the first column not yet written
+        // of them every pixel has the coverage of the sum so far. next is
+        // the first column not yet written.
         auto span = [&](int to) {  // columns [next, to) untouched
             to = std::min(to, width_);
             if (next < to) {
@@ -230,16 +265,15 @@ public:
                 }
             }
         };
-        const size_t w0 = (size_t)(lo_ - left_ + 1) >> 6, w1 = (size_t)(hi_ - left_ + 1) >> 6;
         for (size_t w = w0; w <= w1; ++w) {
-            uint64_t bits = used_[w];
-            used_[w] = 0;
+            uint64_t bits = used[w];
+            used[w] = 0;
             while (bits) {
                 const size_t i = w * 64 + (size_t)__builtin_ctzll(bits);
                 bits &= bits - 1;
                 const int c = (int)i + left_ - 1;
                 span(c);
-                Cell &cell = cells_[i];
+                Cell &cell = cells[i];
                 const int64_t v = 2 * kOne * (acc + cell.cover) - cell.area;
                 acc += cell.cover;
                 cell = Cell();
@@ -254,10 +288,8 @@ public:
         }
         // Pieces right of the image were dropped: what they would have closed stays open.
         span(width_);
-        lo_ = INT32_MAX, hi_ = INT32_MIN;
     }
 
-private:
     uint8_t alphaOf(int64_t v) const {
         v = v < 0 ? -v : v;
         if (nonZero_) {
@@ -276,15 +308,20 @@ private:
         hi_ = std::max(hi_, c);
     }
 
-    void addCell(int c, int64_t xa, int64_t ya, int64_t xb, int64_t yb, int dir) {
+    __attribute__((always_inline)) void addCell(int c, int64_t xa, int64_t ya, int64_t xb, int64_t yb,
+                                                int dir) {
         int64_t h = (yb - ya) * dir;
         if (!h)
             return;
         const size_t i = (size_t)(c - left_ + 1);
-        Cell &cell = cells_[i];
+        Cell &cell = grid_ ? grid_[i] : cells_[i];
         cell.cover += h;
         if (c >= left_)
             cell.area += h * (xa + xb - 2 * (int64_t)c * kOne);
+        if (grid_) {
+            gridUsed_[i >> 6] |= (uint64_t)1 << (i & 63);
+            return;
+        }
         used_[i >> 6] |= (uint64_t)1 << (i & 63);
         touch(c);
     }
@@ -295,7 +332,8 @@ private:
     }
 
     // A piece of an edge within one row, ya < yb.
-    void addPiece(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int dir) {
+    __attribute__((always_inline)) void addPiece(int64_t xa, int64_t ya, int64_t xb, int64_t yb,
+                                                 int dir) {
         const int64_t left = (int64_t)left_ * kOne, right = (int64_t)width_ * kOne;
         if (xa < left && xb < left) {
             addCell(left_ - 1, xa, ya, xb, yb, dir);
@@ -324,7 +362,7 @@ private:
     }
 
     // Splits the piece at the cell borders it crosses.
-    void walk(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int dir) {
+    __attribute__((always_inline)) void walk(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int dir) {
         if (ya == yb)
             return;
         const int64_t right = (int64_t)width_ * kOne;
@@ -368,6 +406,8 @@ private:
     std::vector<uint64_t> used_;  // a bit for each cell an edge reached this row
     std::vector<uint8_t> alpha_;
     int lo_ = INT32_MAX, hi_ = INT32_MIN;
+    Cell *grid_ = nullptr;
+    uint64_t *gridUsed_ = nullptr;
 };
 
 int64_t clampLimit(int64_t v) { return v > kLimit ? kLimit : v < -kLimit ? -kLimit : v; }
@@ -633,17 +673,78 @@ BOOL renderCoverage(const POINT *pts, const int *counts, int polygons, int fillM
             return FALSE;
         total += counts[k];
     }
-    memset(mask, 0, (size_t)width * height);
     CWDCState s;
     s.wExt = SIZE{den, den};
     s.vExt = SIZE{num, num};
     s.vOrg = POINT{-left, -top};
     const SubPixelMap map(s);
     // Kept from glyph to glyph: a text makes thousands of masks.
+    static SmoothFiller filler(0, 0, 0, WINDING);
+    const int64_t bottom = (int64_t)height * kOne;
+    // A mask of a few hundred thousand pixels or fewer keeps a grid of cells,
+    // every row's, and adds each edge to its rows as soon as it is known:
+    // no edge list, no sorting by rows, no list of the edges a row meets.
+    // The cells get the same sums either way, since a cell only adds up what
+    // its edges leave and an edge leaves the same in a row whenever it is
+    // asked, so the mask and its runs come out the same.
+    const size_t stride = (size_t)width + 1, words = (stride + 63) / 64;
+    const size_t gridCells = stride * (size_t)height;
+    if (gridCells <= ((size_t)1 << 18)) {
+        // All zero between masks: flushGridRow clears what the edges reached.
+        static std::vector<Cell> grid;
+        static std::vector<uint64_t> gridUsed;
+        if (grid.size() < gridCells)
+            grid.resize(gridCells);
+        if (gridUsed.size() < words * (size_t)height)
+            gridUsed.resize(words * (size_t)height);
+        memset(mask, 0, (size_t)width * height);
+        filler.reset(0, width, width, fillMode);
+        const POINT *p = pts;
+        for (int k = 0; k < polygons; k++) {
+            int n = counts[k];
+            POINT64 first = map(p[0].x, p[0].y), a = first;
+            for (int i = 0; i < n; i++) {
+                POINT64 b = i + 1 < n ? map(p[i + 1].x, p[i + 1].y) : first;
+                if (a.y == b.y) {  // horizontal: no edge
+                    a = b;
+                    continue;
+                }
+                Edge e = a.y < b.y ? Edge{a.x, a.y, b.x, b.y, 1} : Edge{b.x, b.y, a.x, a.y, -1};
+                a = b;
+                if (e.y1 <= 0 || e.y0 >= bottom)
+                    continue;
+                e.slope = (double)(e.x1 - e.x0) / (double)(e.y1 - e.y0);
+                // The rows the edge reaches within the mask.
+                const int r0 = e.y0 <= 0 ? 0 : (int)(e.y0 >> kShift);
+                const int r1 = (int)std::min<int64_t>(height - 1, (e.y1 - 1) >> kShift);
+                for (int r = r0; r <= r1; ++r) {
+                    filler.useGrid(grid.data() + (size_t)r * stride, gridUsed.data() + (size_t)r * words);
+                    filler.addEdgeRow(e, r);
+                }
+            }
+            p += n;
+        }
+        filler.useGrid(nullptr, nullptr);
+        for (int r = 0; r < height; ++r) {
+            if (runRows)
+                runRows[r] = runs.count, runs.rowFirst = runs.count;
+            filler.flushGridRow(grid.data() + (size_t)r * stride, gridUsed.data() + (size_t)r * words,
+                                words, mask + (size_t)r * width,
+                                [&](int from, int to, uint8_t a) { runs(from, to, a); });
+        }
+        if (runRows)
+            runRows[height] = runs.count;
+        // A glyph at a great size does not keep its cells after it.
+        if (grid.capacity() > ((size_t)1 << 16)) {
+            std::vector<Cell>().swap(grid);
+            std::vector<uint64_t>().swap(gridUsed);
+        }
+        return TRUE;
+    }
+    memset(mask, 0, (size_t)width * height);
     static std::vector<Edge> edges, byRow;
     static std::vector<int> rowStart;
     static std::vector<const Edge *> active;
-    static SmoothFiller filler(0, 0, 0, WINDING);
     if (edges.size() < (size_t)total)
         edges.resize((size_t)total), byRow.resize((size_t)total);
     // The edges that reach the mask, grouped by the row they start in (the
@@ -652,7 +753,6 @@ BOOL renderCoverage(const POINT *pts, const int *counts, int polygons, int fillM
     rowStart.assign((size_t)height + 2, 0);
     size_t count = 0;
     const POINT *p = pts;
-    const int64_t bottom = (int64_t)height * kOne;
     for (int k = 0; k < polygons; k++) {
         int n = counts[k];
         POINT64 first = map(p[0].x, p[0].y), a = first;

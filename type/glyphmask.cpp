@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "core/memory.h"
@@ -61,9 +60,80 @@ void findRuns(const BYTE *mask, int width, int height, std::vector<int32_t> &row
     rowStart[(size_t)height] = (int32_t)runs.size();
 }
 
-// Mask block of each cache points block that has one.
-std::unordered_map<HGLOBAL, HGLOBAL> &masks() {
-    static auto *m = new std::unordered_map<HGLOBAL, HGLOBAL>;
+// The mask block of each cache points block that has one: an open-addressing
+// table (linear probing, a key of 0 is an empty slot), since a rebuild of a
+// text forgets, looks up and adds one mask per glyph, thousands at a time.
+class MaskTable {
+  public:
+    HGLOBAL find(HGLOBAL key) const {
+        if (!count_)
+            return 0;
+        for (size_t i = slotOf(key);; i = (i + 1) & mask_) {
+            if (slots_[i].key == key)
+                return slots_[i].value;
+            if (!slots_[i].key)
+                return 0;
+        }
+    }
+    void put(HGLOBAL key, HGLOBAL value) {
+        if ((count_ + 1) * 4 > slots_.size() * 3)
+            grow();
+        size_t i = slotOf(key);
+        while (slots_[i].key && slots_[i].key != key)
+            i = (i + 1) & mask_;
+        if (!slots_[i].key)
+            ++count_;
+        slots_[i] = Slot{key, value};
+    }
+    // Removes key and answers its value (0 when it had none).
+    HGLOBAL take(HGLOBAL key) {
+        if (!count_)
+            return 0;
+        size_t i = slotOf(key);
+        while (slots_[i].key != key) {
+            if (!slots_[i].key)
+                return 0;
+            i = (i + 1) & mask_;
+        }
+        const HGLOBAL value = slots_[i].value;
+        // Moves back every later key of the run that may sit in the hole, so
+        // that no search stops short of it.
+        for (size_t j = (i + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
+            const size_t home = slotOf(slots_[j].key);
+            if (((j - home) & mask_) >= ((j - i) & mask_)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = Slot{};
+        --count_;
+        return value;
+    }
+    size_t size() const { return count_; }
+
+  private:
+    struct Slot {
+        HGLOBAL key = 0, value = 0;
+    };
+    size_t slotOf(HGLOBAL key) const {
+        return (size_t)(((uint64_t)key * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+    }
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        count_ = 0;
+        for (const Slot &s : old)
+            if (s.key)
+                put(s.key, s.value);
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0, count_ = 0;
+};
+
+MaskTable &masks() {
+    static auto *m = new MaskTable;
     return *m;
 }
 
@@ -147,12 +217,11 @@ int drawGlyphCoverage(HDC hdc, HGLOBAL hPoints, const int16_t *points, const int
     if (!hPoints || n <= 0 || contours <= 0)
         return 0;
     auto &table = masks();
-    auto it = table.find(hPoints);
-    HGLOBAL h = it == table.end() ? 0 : it->second;
+    HGLOBAL h = table.find(hPoints);
     if (h && (GlobalFlags(h) & GMEM_DISCARDED)) {
         GlobalFree(h);
         h = 0;
-        table.erase(hPoints);
+        table.take(hPoints);
     }
     if (!h) {
         if (!points)
@@ -160,7 +229,7 @@ int drawGlyphCoverage(HDC hdc, HGLOBAL hPoints, const int16_t *points, const int
         h = makeMask(points, counts, n, contours, dpiX, dpiY);
         if (!h)
             return 0;
-        table[hPoints] = h;
+        table.put(hPoints, h);
     }
     int drawn = 0;
     {
@@ -193,12 +262,8 @@ int drawGlyphCoverage(HDC hdc, HGLOBAL hPoints, const int16_t *points, const int
 }
 
 void dropGlyphCoverage(HGLOBAL hPoints) {
-    auto &table = masks();
-    auto it = table.find(hPoints);
-    if (it == table.end())
-        return;
-    GlobalFree(it->second);
-    table.erase(it);
+    if (HGLOBAL h = masks().take(hPoints))
+        GlobalFree(h);
 }
 
 int glyphCoverageCount(void) { return (int)masks().size(); }

@@ -123,6 +123,39 @@ void forEachPoint(F f) {
     }
 }
 
+inline bool samePoint(FPOINT a, FPOINT b) { return a.x == b.x && a.y == b.y; }
+
+// forEachPoint for a placement f that depends on nothing but the point: a
+// point met again is given what it got before instead of being placed again.
+// A move and a close repeat their one point three times, and the line that
+// closes a contour ends on the point its move started from.
+template <class F>
+void placeEachPoint(F f) {
+    FPOINT startFrom = {0, 0}, startTo = {0, 0};
+    bool started = false;
+    for (int i = 0; i < storedCount(); ++i) {
+        cwSegment &s = segments[i];
+        if (samePoint(s.p1, s.p2) && samePoint(s.p1, s.p3)) {
+            const FPOINT from = s.p1;
+            if (started && samePoint(from, startFrom)) {
+                s.p1 = startTo;
+            } else {
+                f(s.p1);
+                if (s.type == SEG_MOVE)
+                    startFrom = from, startTo = s.p1, started = true;
+            }
+            s.p2 = s.p3 = s.p1;
+            continue;
+        }
+        f(s.p1);
+        f(s.p2);
+        if (started && samePoint(s.p3, startFrom))
+            s.p3 = startTo;
+        else
+            f(s.p3);
+    }
+}
+
 // The rigid placements share the tangent frame at the glyph's centre.
 struct RigidFrame {
     FPOINT A, B, Bc, L;
@@ -181,7 +214,7 @@ void placeRigid(const cwWarpPaths *paths, Fixed s0, FPOINT *ref, bool skew) {
         up = sub(N, f.Bc);
     }
     const FPOINT origin = *ref;
-    forEachPoint([&](FPOINT &p) {
+    placeEachPoint([&](FPOINT &p) {
         Fixed t = fixdiv(p.y, H);
         FPOINT q = onTangent(f, p.x);
         p = sub(sub(q, scale(t, up)), origin);
@@ -349,12 +382,21 @@ void warpTop(const cwWarpPaths *paths, Fixed s0, FPOINT *ref) {
     const FPOINT origin = *ref;
     // The points of one glyph lie close together along both paths.
     PathCursor base = baseCursor(paths), top = topCursor(paths);
-    forEachPoint([&](FPOINT &p) {
-        Fixed t = fixdiv(p.y, H);
+    // The points on one upright (a stem, a serif's side) share their length
+    // along the paths, and so the two path points, and those on one level
+    // line their height: each kept from the last point.
+    Fixed lastU = 0, lastY = 0, t = 0;
+    FPOINT B = {0, 0}, T = {0, 0};
+    bool have = false;
+    placeEachPoint([&](FPOINT &p) {
+        if (!have || p.y != lastY)
+            t = fixdivFloat(p.y, H), lastY = p.y;
         Fixed u = s0 + p.x;
-        FPOINT B, T;
-        base.at(u, &B);
-        top.at(fixmul(u, r), &T);
+        if (!have || u != lastU) {
+            base.at(u, &B);
+            top.at(fixmul(u, r), &T);
+            lastU = u, have = true;
+        }
         p = sub(sub(B, scale(t, sub(T, B))), origin);
     });
 }
@@ -369,7 +411,7 @@ void warpSides(const cwWarpPaths *paths, Fixed s0, FPOINT *ref) {
     const FPOINT origin = *ref;
     const Fixed ascent = (Fixed)paths->ascent << 16;
     PathCursor base = baseCursor(paths);
-    forEachPoint([&](FPOINT &p) {
+    placeEachPoint([&](FPOINT &p) {
         Fixed t = fixdiv(p.y, H);
         Fixed len = s0 + p.x;
         Fixed u = fixdiv(len, paths->baseLength);
@@ -399,12 +441,14 @@ void placeOutline(const cwWarpPaths *paths, Fixed s0, FPOINT *ref) {
 void scaleOutline(int mul, int shift) {
     if (mul == 1 && shift == 0)  // every point stays as it is
         return;
+    auto one = [mul, shift](Fixed &v) {
+        int64_t x = (int64_t)v * mul;
+        x = shift >= 0 ? x * ((int64_t)1 << shift) : x >> -shift;
+        v = x > INT32_MAX ? INT32_MAX : x < INT32_MIN ? INT32_MIN : (Fixed)x;
+    };
     forEachPoint([&](FPOINT &p) {
-        for (Fixed *v : {&p.x, &p.y}) {
-            int64_t x = (int64_t)*v * mul;
-            x = shift >= 0 ? x * ((int64_t)1 << shift) : x >> -shift;
-            *v = x > INT32_MAX ? INT32_MAX : x < INT32_MIN ? INT32_MIN : (Fixed)x;
-        }
+        one(p.x);
+        one(p.y);
     });
 }
 
@@ -489,13 +533,16 @@ void flattenOutline(int bend, std::vector<FPOINT> *points, std::vector<int> *cou
 
 void roundOutline(const std::vector<FPOINT> &points, const std::vector<int> &counts, int draft,
                   cwPolySet *set) {
-    set->points.clear();
     set->counts.clear();
     set->touching = 0;
-    set->points.reserve(points.size());
     set->counts.reserve(counts.size());
+    // Written in place and cut to what was kept afterwards.
+    set->points.resize(points.size());
+    POINT *out = set->points.data();
+    size_t made = 0;
+    // roundFixed, in line: every flattened point of every glyph comes here.
     auto clamp = [](Fixed v) {
-        int r = roundFixed(v);
+        const int r = (int)(((int64_t)v + (v >= 0 ? 0x8000 : 0x7FFF)) >> 16);
         return r > 32767 ? 32767 : r < -32767 ? -32767 : r;
     };
     size_t at = 0;
@@ -503,13 +550,14 @@ void roundOutline(const std::vector<FPOINT> &points, const std::vector<int> &cou
         int kept = 0;
         for (int k = 0; k < c && at < points.size(); ++k, ++at) {
             POINT p = {clamp(points[at].x), clamp(points[at].y)};
-            if (kept && set->points.back().x == p.x && set->points.back().y == p.y)
+            if (kept && out[made - 1].x == p.x && out[made - 1].y == p.y)
                 continue;
-            set->points.push_back(p);
+            out[made++] = p;
             ++kept;
         }
         set->counts.push_back(kept);
     }
+    set->points.resize(made);
     if (draft || set->counts.size() < 2)
         return;
     // Two contours share a vertex exactly when one point occurs under two

@@ -9,6 +9,31 @@ namespace {
 
 const int kAtNode = -1;
 
+// ---- the floating division ----
+
+// fixdivFloat must answer fixdiv to the bit: at the ends of the range, where
+// fixdiv saturates, where its quotient rounds, and over a spread of values.
+TEST(FixdivFloat, AnswersWhatFixdivAnswers) {
+    const Fixed edges[] = {0, 1, -1, 2, 3, 0x7FFF, 0x8000, 0x10000, -0x10000, 0x12345, 0x7FFFFFFF,
+                           (Fixed)0x80000000, 0x7FFFFFFE, (Fixed)0x80000001, 0x40000000, -0x40000000,
+                           0xFFFF, 0x10001, 1000 << 16, -(1000 << 16)};
+    for (Fixed a : edges)
+        for (Fixed b : edges)
+            ASSERT_EQ(fixdiv(a, b), fixdivFloat(a, b)) << a << " / " << b;
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed]() {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 2000000; ++i) {
+        const uint64_t r = next(), q = next();
+        // Dividends and divisors of either sign and every magnitude, by a random shift.
+        const Fixed a = (Fixed)(uint32_t)r >> (int)((r >> 32) & 31);
+        const Fixed b = (Fixed)(uint32_t)q >> (int)((q >> 32) & 31);
+        ASSERT_EQ(fixdiv(a, b), fixdivFloat(a, b)) << a << " / " << b;
+    }
+}
+
 // ---- length ----
 
 TEST(BezierLength, StraightPathsMeasureExactly) {
