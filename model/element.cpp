@@ -683,6 +683,8 @@ HRGN getElementRegion(HWND hwnd, cwElement *element, int includePath, int inPoin
 void forgetTextBounds(HGLOBAL hChars) {
     if (!hChars)
         return;
+    forgetKeptLayout(hChars);
+    forgetTextInk(hChars);
     for (BandMemo &m : bandMemos)
         if (m.key == hChars) {
             if (m.block)

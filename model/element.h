@@ -157,5 +157,6 @@ HRGN getElementRegion(HWND hwnd, cwElement *element, int includePath, int inPoin
 // bounds stay stale.
 void getElementBoundingBox(HWND hwnd, cwElement *element);
 // Drops what getElementBoundingBox keeps to measure the text whose
-// characters block is hChars again quickly; called before that block is freed.
+// characters block is hChars again quickly, and the layout kept for its next
+// repaint; called before that block is freed.
 void forgetTextBounds(HGLOBAL hChars);

@@ -15,12 +15,14 @@
 #include "platform/user.h"
 #include "type/char.h"
 #include "type/glyphmask.h"
+#include "type/inkarea.h"
 #include "type/warp.h"
 #include "view/draw.h"
 
 namespace {
 
 unsigned long buildCount = 0;
+unsigned long inkBoxCount = 0;
 
 const Fixed kScreenFlatness = 2 << 16;  // outline units
 
@@ -160,6 +162,8 @@ void imagePlacedOutline(FPOINT ref, int thousandths) {
 // more on the far side, wider than both the coverage mask and the filled
 // polygon with its pen.
 void setInkBox(cwChar *c, POINT px, int dpiX, int dpiY, const InkView &view) {
+    ++inkBoxCount;
+    noteInkChange(c);
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
     {
         BlockLock<int16_t> pts(c->hOutlinePoints);
@@ -312,10 +316,12 @@ class GlyphInk {
 // Builds the cache of c when it is missing, stale or discarded.
 void ensureCache(ElementDraw &d, cwChar *c, HDC hdc) {
     if (c->hOutlinePoints && (GlobalFlags(c->hOutlinePoints) & GMEM_DISCARDED)) {
+        noteInkChange(c);
         freeCharCache(c);
         c->outlineState = OUTLINE_DISCARDED;
     }
     if (c->outlineState != OUTLINE_VALID) {
+        noteInkChange(c);
         c->inkScale = INK_UNKNOWN;  // a new cache lands where it will
         if (c->outlineState == OUTLINE_STALE) {
             freeCharCache(c);
@@ -609,3 +615,5 @@ HRGN getTextRegion(HWND hwnd, cwElement *element, int from, int to, int middles,
 }
 
 unsigned long cwCharCacheBuildCount(void) { return buildCount; }
+
+unsigned long cwInkBoxCount(void) { return inkBoxCount; }

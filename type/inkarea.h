@@ -1,0 +1,30 @@
+// Where an element's glyphs are known to show on the screen, joined over all
+// of its characters, and kept from one asking to the next: an edit at the end
+// of a long text then joins only the boxes after the first character it
+// changed, not every box again.
+//
+// What is kept, per characters' block (a few blocks), is the join of the
+// boxes of the characters before each position, in a discardable block. A
+// change to a character's box, state, place or code, and every insertion or
+// removal, must be reported (noteInkChange, noteTextChange) before the next
+// asking; what comes after the first reported position is joined again.
+#pragma once
+
+#include "model/element.h"
+#include "platform/wintypes.h"
+#include "type/charrec.h"
+
+// Joins to *area (buffer pixels) the boxes where element's characters are
+// known to show at this zoom and scroll, as UnionRect with each box in turn
+// would: a space and a character whose box is not known add nothing; an empty
+// area joined only with empty boxes becomes the empty rectangle.
+void joinTextInk(HWND hwnd, cwElement *element, RECT *area);
+
+// record, a character of some element's block, may show elsewhere or not at
+// all from now on (its cache or box changes).
+void noteInkChange(const cwChar *record);
+// The characters of block hChars from index from on changed, moved or were
+// inserted or removed.
+void noteTextChange(HGLOBAL hChars, int from);
+// Drops what is kept for block hChars (about to be freed or handed over).
+void forgetTextInk(HGLOBAL hChars);
