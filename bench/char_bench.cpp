@@ -20,6 +20,16 @@
 #include <map>
 
 #include "bench/bench_program.h"
+
+// Under callgrind with --collect-atstart=no, BM_Edit counts the instructions
+// of its timed steps alone: a toggle of collection on a step function's name
+// also took in the untimed repaint that puts the text back.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define CW_COUNT_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define CW_COUNT_TOGGLE() ((void)0)
+#endif
 #include "type/caret.h"
 #include "type/text.h"
 
@@ -550,7 +560,9 @@ void BM_Edit(benchmark::State &state) {
     edit();
     restore();
     for (auto _ : state) {
+        CW_COUNT_TOGGLE();
         edit();
+        CW_COUNT_TOGGLE();
         state.PauseTiming();
         restore();
         state.ResumeTiming();

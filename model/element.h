@@ -160,3 +160,7 @@ void getElementBoundingBox(HWND hwnd, cwElement *element);
 // characters block is hChars again quickly, and the layout kept for its next
 // repaint; called before that block is freed.
 void forgetTextBounds(HGLOBAL hChars);
+// The characters of block hChars from index from on moved, or were inserted
+// or removed there: what getElementBoundingBox kept of their places is
+// compared again from there.
+void noteTextPlaces(HGLOBAL hChars, int from);

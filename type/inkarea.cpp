@@ -155,6 +155,7 @@ void noteInkChange(const cwChar *record) {
 void noteTextChange(HGLOBAL hChars, int from) {
     if (!hChars)
         return;
+    noteTextPlaces(hChars, from);
     if (InkMemo *m = memoFor(hChars, false))
         m->valid = std::min(m->valid, std::max(from, 0));
 }

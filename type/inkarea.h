@@ -24,7 +24,7 @@ void joinTextInk(HWND hwnd, cwElement *element, RECT *area);
 // all from now on (its cache or box changes).
 void noteInkChange(const cwChar *record);
 // The characters of block hChars from index from on changed, moved or were
-// inserted or removed.
+// inserted or removed (the bounds kept of their places hear of it too).
 void noteTextChange(HGLOBAL hChars, int from);
 // Drops what is kept for block hChars (about to be freed or handed over).
 void forgetTextInk(HGLOBAL hChars);
