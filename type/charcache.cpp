@@ -504,9 +504,20 @@ void drawText(HWND hwnd, cwElement *element, HDC hdc) {
     // glyphs' area costs little more in a long text than in a short one.
     const ElementDraw::Frame &f = d.frame(hdc);
     const RECT clip = f.clipKind == ERROR ? RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX} : f.window;
-    for (int i = 0; i < element->charCount; ++i)
+    for (int i = 0; i < element->charCount;) {
+        // Whole runs of glyphs known to miss the clip, as the element's glyph
+        // area last joined them, are passed over at once.
+        if (i % 64 == 0) {
+            const int next = skipInkRun(element, i, clip, d.view.scale, d.view.scrollX, d.view.scrollY);
+            if (next > i) {
+                i = next;
+                continue;
+            }
+        }
         if (!inkOutside(&chars[i], d.view, clip))
             drawOne(d, ink, &chars[i], hdc);
+        ++i;
+    }
 }
 
 void imageChar(HWND hwnd, cwElement *element, int index, HDC hdc, POINT offset, int useColour,

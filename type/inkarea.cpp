@@ -18,9 +18,18 @@ struct InkJoin {
     int32_t left, top, right, bottom;
 };
 
+// What a run of kRun characters shows: whether every one of them is a space
+// or a glyph whose box is known, and the box around those boxes.
+struct InkRun {
+    int16_t allKnown, anyBox;
+    int32_t left, top, right, bottom;
+};
+enum { kRun = 64 };
+
 struct InkMemo {
     HGLOBAL key = 0;    // the characters' block
     HGLOBAL block = 0;  // InkJoin per position 0 .. valid, discardable
+    HGLOBAL runs = 0;   // InkRun per run of kRun characters below valid, discardable
     int valid = 0;      // positions joined: the characters before valid
     int scale = 0;
     Fixed scrollX = 0, scrollY = 0;
@@ -59,6 +68,28 @@ void addJoin(const InkJoin &j, RECT *area) {
     UnionRect(area, area, &joined);
 }
 
+// A discardable block of at least size bytes in *h (grown keeping what it
+// held); false without one.
+bool roomIn(HGLOBAL *h, DWORD size, bool *kept) {
+    *kept = *h && !(GlobalFlags(*h) & GMEM_DISCARDED);
+    if (*h && (!*kept || GlobalSize(*h) < size)) {
+        HGLOBAL g = GlobalReAlloc(*h, size + 64 * sizeof(InkJoin), GMEM_MOVEABLE);
+        if (!g) {
+            GlobalFree(*h);
+            *h = 0;
+        } else {
+            *h = g;
+        }
+    }
+    if (!*h) {
+        // Not the allocator that tells the user: without room the boxes are
+        // simply joined the long way.
+        *h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, size + 64 * sizeof(InkJoin));
+        *kept = false;
+    }
+    return *h != 0;
+}
+
 InkMemo *memoFor(HGLOBAL key, bool make) {
     for (InkMemo &m : inkMemos)
         if (m.key == key)
@@ -92,27 +123,15 @@ void joinTextInk(HWND hwnd, cwElement *element, RECT *area) {
         m->scale = scale, m->scrollX = sx, m->scrollY = sy;
         m->valid = 0;
     }
-    const DWORD need = (DWORD)(n + 1) * sizeof(InkJoin);
-    if (m->block && (GlobalFlags(m->block) & GMEM_DISCARDED))
+    bool kept = false, runsKept = false;
+    const int runCount = (n + kRun - 1) / kRun;
+    roomIn(&m->block, (DWORD)(n + 1) * sizeof(InkJoin), &kept);
+    roomIn(&m->runs, (DWORD)runCount * sizeof(InkRun), &runsKept);
+    if (!kept || !runsKept)
         m->valid = 0;
-    if (m->block && ((GlobalFlags(m->block) & GMEM_DISCARDED) || GlobalSize(m->block) < need)) {
-        // Room for some typing before the block must grow again; growing keeps what it held.
-        HGLOBAL h = GlobalReAlloc(m->block, need + 64 * sizeof(InkJoin), GMEM_MOVEABLE);
-        if (!h) {
-            GlobalFree(m->block);
-            m->block = 0;
-        } else {
-            m->block = h;
-        }
-    }
-    if (!m->block) {
-        // Not the allocator that tells the user: without room the boxes are
-        // simply joined the long way.
-        m->block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, need + 64 * sizeof(InkJoin));
-        m->valid = 0;
-    }
     BlockLock<InkJoin> joins(m->block);
-    if (!joins) {
+    BlockLock<InkRun> runs(m->runs);
+    if (!joins || !runs) {
         m->valid = 0;
         InkJoin j = {0, 0, 0, 0, 0, 0};
         for (int i = 0; i < n; ++i)
@@ -123,11 +142,56 @@ void joinTextInk(HWND hwnd, cwElement *element, RECT *area) {
     int k = std::min(m->valid, n);
     if (k == 0)
         joins[0] = InkJoin{0, 0, 0, 0, 0, 0};
+    const int firstRun = k / kRun;
     for (; k < n; ++k)
         joins[k + 1] = joinOne(joins[k], chars[k], scale, sx, sy);
+    for (int r = firstRun; r < runCount; ++r) {
+        InkRun run = {1, 0, 0, 0, 0, 0};
+        for (int i = r * kRun, end = std::min(n, i + kRun); i < end; ++i) {
+            const cwChar &c = chars[i];
+            if (c.code == ' ')
+                continue;
+            if (c.outlineState != OUTLINE_VALID || c.inkScale != scale || c.inkLen != c.startLen ||
+                c.inkScroll[0] != sx || c.inkScroll[1] != sy) {
+                run.allKnown = 0;
+                break;
+            }
+            const int l = c.inkBox[0], t = c.inkBox[1], rt = c.inkBox[2], b = c.inkBox[3];
+            if (!run.anyBox) {
+                run.anyBox = 1;
+                run.left = l, run.top = t, run.right = rt, run.bottom = b;
+            } else {
+                run.left = std::min(run.left, l), run.top = std::min(run.top, t);
+                run.right = std::max(run.right, rt), run.bottom = std::max(run.bottom, b);
+            }
+        }
+        runs[r] = run;
+    }
     m->valid = n;
     anyJoined = true;
     addJoin(joins[n], area);
+}
+
+int skipInkRun(const cwElement *element, int from, const RECT &clip, int scale, Fixed scrollX,
+               Fixed scrollY) {
+    if (!element || !element->hChars || from < 0 || from % kRun != 0)
+        return from;
+    InkMemo *m = memoFor(element->hChars, false);
+    const int end = std::min((int)element->charCount, from + kRun);
+    if (!m || end <= from || end > m->valid || m->scale != scale || m->scrollX != scrollX ||
+        m->scrollY != scrollY || !m->runs)
+        return from;
+    BlockLock<InkRun> runs(m->runs);
+    if (!runs)
+        return from;
+    const InkRun &r = runs[from / kRun];
+    if (!r.allKnown)
+        return from;
+    // Every box inside one that misses the clip misses it too.
+    if (!r.anyBox || r.left >= clip.right || r.right <= clip.left || r.top >= clip.bottom ||
+        r.bottom <= clip.top)
+        return end;
+    return from;
 }
 
 void noteInkChange(const cwChar *record) {
@@ -166,6 +230,8 @@ void forgetTextInk(HGLOBAL hChars) {
     if (InkMemo *m = memoFor(hChars, false)) {
         if (m->block)
             GlobalFree(m->block);
+        if (m->runs)
+            GlobalFree(m->runs);
         *m = InkMemo();
     }
 }

@@ -20,6 +20,14 @@
 // area joined only with empty boxes becomes the empty rectangle.
 void joinTextInk(HWND hwnd, cwElement *element, RECT *area);
 
+// Where a repaint may pass over characters: from (a multiple of 64) when the
+// 64 characters from there (fewer at the end) are not all known to miss clip
+// (buffer pixels) at this zoom and scroll; else the index after them, each
+// being a space or a glyph whose box, known, misses clip. Known means as of
+// the last joinTextInk with nothing reported since.
+int skipInkRun(const cwElement *element, int from, const RECT &clip, int scale, Fixed scrollX,
+               Fixed scrollY);
+
 // record, a character of some element's block, may show elsewhere or not at
 // all from now on (its cache or box changes).
 void noteInkChange(const cwChar *record);
