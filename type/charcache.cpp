@@ -163,7 +163,6 @@ void imagePlacedOutline(FPOINT ref, int thousandths) {
 // polygon with its pen.
 void setInkBox(cwChar *c, POINT px, int dpiX, int dpiY, const InkView &view) {
     ++inkBoxCount;
-    noteInkChange(c);
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
     {
         BlockLock<int16_t> pts(c->hOutlinePoints);
@@ -212,8 +211,10 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     findPointAtLength(c->startLen, d.paths.base, d.paths.nodeCount, d.paths.pathKind, &ref);
     POINT px;
     convertGlobalToBuffer(d.hwnd, &ref, &px, 1);
-    if (!d.view.matches(c))
+    if (!d.view.matches(c)) {
+        noteInkChangeIn(d.element->hChars, c);
         setInkBox(c, px, f.dpiX, f.dpiY, d.view);
+    }
     const Fixed sx = f.sx, sy = f.sy;
     const int ox = clamp16(roundFixed(fixmul(wholeFixed(px.x), sx)));
     const int oy = clamp16(roundFixed(fixmul(wholeFixed(px.y), sy)));
@@ -316,12 +317,12 @@ class GlyphInk {
 // Builds the cache of c when it is missing, stale or discarded.
 void ensureCache(ElementDraw &d, cwChar *c, HDC hdc) {
     if (c->hOutlinePoints && (GlobalFlags(c->hOutlinePoints) & GMEM_DISCARDED)) {
-        noteInkChange(c);
+        noteInkChangeIn(d.element->hChars, c);
         freeCharCache(c);
         c->outlineState = OUTLINE_DISCARDED;
     }
     if (c->outlineState != OUTLINE_VALID) {
-        noteInkChange(c);
+        noteInkChangeIn(d.element->hChars, c);
         c->inkScale = INK_UNKNOWN;  // a new cache lands where it will
         if (c->outlineState == OUTLINE_STALE) {
             freeCharCache(c);
@@ -486,6 +487,7 @@ void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) {
         findPointAtLength(c->startLen, d.paths.base, d.paths.nodeCount, d.paths.pathKind, &ref);
         POINT px;
         convertGlobalToBuffer(hwnd, &ref, &px, 1);
+        noteInkChangeIn(element->hChars, c);
         setInkBox(c, px, f.dpiX, f.dpiY, d.view);
     }
 }

@@ -216,6 +216,21 @@ void noteInkChange(const cwChar *record) {
     anyJoined = still;
 }
 
+void noteInkChangeIn(HGLOBAL hChars, const cwChar *record) {
+    InkMemo *m = hChars ? memoFor(hChars, false) : nullptr;
+    if (!m || m->valid <= 0 || !record)
+        return;
+    const cwChar *base = (const cwChar *)GlobalLock(hChars);
+    if (!base) {
+        m->valid = 0;
+        return;
+    }
+    const uintptr_t at = (uintptr_t)record, from = (uintptr_t)base;
+    if (at >= from && at < from + (uintptr_t)m->valid * sizeof(cwChar))
+        m->valid = (int)((at - from) / sizeof(cwChar));
+    GlobalUnlock(hChars);
+}
+
 void noteTextChange(HGLOBAL hChars, int from) {
     if (!hChars)
         return;

@@ -31,6 +31,9 @@ int skipInkRun(const cwElement *element, int from, const RECT &clip, int scale, 
 // record, a character of some element's block, may show elsewhere or not at
 // all from now on (its cache or box changes).
 void noteInkChange(const cwChar *record);
+// The same for a record known to lie in block hChars: only that block's join
+// is looked at.
+void noteInkChangeIn(HGLOBAL hChars, const cwChar *record);
 // The characters of block hChars from index from on changed, moved or were
 // inserted or removed (the bounds kept of their places hear of it too).
 void noteTextChange(HGLOBAL hChars, int from);
