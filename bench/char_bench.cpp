@@ -20,6 +20,16 @@
 #include <map>
 
 #include "bench/bench_program.h"
+
+// Under callgrind with --collect-atstart=no, BM_Edit counts the instructions
+// of its timed steps alone: a toggle of collection on a step function's name
+// also took in the untimed repaint that puts the text back.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define CW_COUNT_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define CW_COUNT_TOGGLE() ((void)0)
+#endif
 #include "type/caret.h"
 #include "type/text.h"
 
@@ -355,12 +365,20 @@ void setCaret(Program &p, int index, int at) {
     e->selStart = e->selEnd = (int16_t)(at < 0 ? e->charCount + 1 + at : at);
 }
 
+// The repaint that ends an edit step, out of line of its own: an instruction
+// count toggled on the step (--toggle-collect='*Step*') then takes in this
+// repaint and not the untimed one that puts the text back.
+__attribute__((noinline)) void repaintAfterStep(Program &p) {
+    UpdateWindow(p.draw);
+    benchmark::ClobberMemory();
+}
+
 __attribute__((noinline)) void typeStep(Program &p, int index, int code) {
     {
         ElementsLock els(p.draw);
         addText(p.draw, els.at(index), code);
     }
-    UpdateWindow(p.draw);
+    repaintAfterStep(p);
 }
 
 // Puts a character like the last one back at the end without the length
@@ -416,7 +434,7 @@ void repaintElement(Program &p, int index) {
 
 __attribute__((noinline)) void keyStep(Program &p, int key) {
     handleTextKey(p.draw, key, 0, 0);
-    UpdateWindow(p.draw);
+    repaintAfterStep(p);
 }
 
 // The reference of a centred edit: every glyph of the text marked stale,
@@ -434,7 +452,7 @@ __attribute__((noinline)) void centredRebuildStep(Program &p, int index) {
             eraseElement(p.draw, e);
             reshapeText(p.draw, e);
             els.unlock();
-            UpdateWindow(p.draw);
+            repaintAfterStep(p);
             return;
         }
         const int scale = getDrawScale(p.draw);
@@ -468,7 +486,7 @@ __attribute__((noinline)) void centredRebuildStep(Program &p, int index) {
         }
         reshapeText(p.draw, e);
     }
-    UpdateWindow(p.draw);
+    repaintAfterStep(p);
 }
 
 // state.range(0): the EditKind, range(1): characters. Each timed step is one
@@ -542,7 +560,9 @@ void BM_Edit(benchmark::State &state) {
     edit();
     restore();
     for (auto _ : state) {
+        CW_COUNT_TOGGLE();
         edit();
+        CW_COUNT_TOGGLE();
         state.PauseTiming();
         restore();
         state.ResumeTiming();

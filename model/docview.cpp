@@ -8,6 +8,7 @@
 #include "model/document.h"
 #include "model/element.h"
 #include "model/outline.h"
+#include "model/textcalls.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
 #include "view/draw.h"
@@ -82,8 +83,10 @@ void showElements(HWND hwnd, HDC dc, const RECT *update) {
         markOutlineAsHidden(hwnd, e);
         RECT box = elementInkArea(hwnd, e), meet;
         if (!update || IntersectRect(&meet, &box, update)) {
+            // The area can grow only where a glyph's place was recorded anew.
+            const unsigned long inkBoxes = cwInkBoxCount();
             drawElement(hwnd, e, dc);
-            if (update)
+            if (update && cwInkBoxCount() != inkBoxes)
                 repaintWhereGrown(hwnd, e, box);
         }
     }

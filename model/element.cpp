@@ -72,6 +72,9 @@ struct BandMemo {
     HGLOBAL key = 0;     // the characters' block of the element measured
     HGLOBAL block = 0;   // BandBox per position, discardable
     int valid = 0;       // positions measured
+    // Positions below this one were measured and no character they rest on
+    // has moved since (noteTextPlaces): taken without comparing their lengths.
+    int trusted = 0;
     unsigned used = 0;   // for replacing the oldest
     int16_t nodeCount = 0, pathKind = 0, ascent = 0, descent = 0;
     WORD elementFlags = 0;
@@ -179,8 +182,8 @@ bool textBandBox(HWND hwnd, cwElement *e, RECT *out, BandMemo **memo) {
         m->valid = 0;
         return false;
     }
-    int k = 0;
     const int keep = std::min(m->valid, steps);
+    int k = std::min(m->trusted, keep);
     while (k < keep && boxes[k].len == bandLength(chars.get(), count, k))
         ++k;
     if (k < steps) {
@@ -206,6 +209,8 @@ bool textBandBox(HWND hwnd, cwElement *e, RECT *out, BandMemo **memo) {
         }
     }
     m->valid = steps;
+    // Position count rests on the count itself: it is always compared.
+    m->trusted = count;
     const BandBox &b = boxes[count];
     *out = RECT{b.left, b.top, b.right, b.bottom};
     boxes.unlock();
@@ -680,9 +685,20 @@ HRGN getElementRegion(HWND hwnd, cwElement *element, int includePath, int inPoin
     return canvasRegion(hwnd, inPoints);
 }
 
+void noteTextPlaces(HGLOBAL hChars, int from) {
+    if (!hChars)
+        return;
+    // Position k rests on characters k - 1 and k.
+    for (BandMemo &m : bandMemos)
+        if (m.key == hChars)
+            m.trusted = std::min(m.trusted, std::max(from, 0));
+}
+
 void forgetTextBounds(HGLOBAL hChars) {
     if (!hChars)
         return;
+    forgetKeptLayout(hChars);
+    forgetTextInk(hChars);
     for (BandMemo &m : bandMemos)
         if (m.key == hChars) {
             if (m.block)

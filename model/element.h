@@ -157,5 +157,10 @@ HRGN getElementRegion(HWND hwnd, cwElement *element, int includePath, int inPoin
 // bounds stay stale.
 void getElementBoundingBox(HWND hwnd, cwElement *element);
 // Drops what getElementBoundingBox keeps to measure the text whose
-// characters block is hChars again quickly; called before that block is freed.
+// characters block is hChars again quickly, and the layout kept for its next
+// repaint; called before that block is freed.
 void forgetTextBounds(HGLOBAL hChars);
+// The characters of block hChars from index from on moved, or were inserted
+// or removed there: what getElementBoundingBox kept of their places is
+// compared again from there.
+void noteTextPlaces(HGLOBAL hChars, int from);

@@ -26,6 +26,13 @@ void reshapeText(HWND hwnd, cwElement *element);
 void reshapeChar(HWND hwnd, cwChar *record);
 // Lays the characters out along the baseline (startLen, endLen).
 void setupTextLocation(HWND hwnd, cwElement *element);
+// Drops the layout kept for the next repaint of the characters' block hChars,
+// and the join of its glyphs' boxes (type/inkarea.h).
+void forgetKeptLayout(HGLOBAL hChars);
+void forgetTextInk(HGLOBAL hChars);
+// Counts every record of where a glyph shows: while it stands still, no
+// element's known area has grown.
+unsigned long cwInkBoxCount(void);
 // Draws the element's characters on hdc (the paint context).
 void drawText(HWND hwnd, cwElement *element, HDC hdc);
 // Draws the characters on another context (metafile, bitmap), offset (whole

@@ -12,6 +12,7 @@
 #include "platform/user.h"
 #include "type/glvbind.h"
 #include "type/glyphmask.h"
+#include "type/inkarea.h"
 #include "type/warp.h"
 
 namespace {
@@ -144,8 +145,71 @@ Fixed getTextLength(HWND hwnd, HDC hdc, cwChar *chars, int count) {
     return measureText(hwnd, hdc, chars, count, nullptr);
 }
 
+namespace {
+
+// The one layout kept for the repaint after an edit (keepTextLayout), and
+// what must still hold for it to stand.
+struct KeptLayout {
+    HGLOBAL key = 0;  // the characters' block; 0 when none is kept
+    int16_t count = 0, justification = 0;
+    Fixed pathLength = 0;  // the baseline's length, for the justifications that use it
+    int dpiX = 0, dpiY = 0;
+    // The ends of the layout and the last character: a block given out again
+    // under the same handle, or one changed without reshapeText, rarely
+    // matches them.
+    Fixed firstStart = 0, lastEnd = 0;
+    BYTE lastCode = 0;
+    int16_t lastSize = 0;
+};
+KeptLayout kept;
+
+Fixed justifiedPathLength(const cwElement *element) {
+    return element->justification == JUST_LEFT ? 0 : baselineLength(element);
+}
+
+// The kept layout of element, when it still stands: taken (it holds once).
+bool takeKeptLayout(HDC hdc, const cwElement *element) {
+    if (!kept.key || kept.key != element->hChars)
+        return false;
+    const KeptLayout k = kept;
+    kept = KeptLayout();
+    if (k.count != element->charCount || k.justification != element->justification ||
+        k.dpiX != GetDeviceCaps(hdc, LOGPIXELSX) || k.dpiY != GetDeviceCaps(hdc, LOGPIXELSY) ||
+        k.pathLength != justifiedPathLength(element))
+        return false;
+    BlockLock<cwChar> chars(element->hChars);
+    if (!chars)
+        return false;
+    const cwChar &last = chars[k.count - 1];
+    return chars[0].startLen == k.firstStart && last.endLen == k.lastEnd && last.code == k.lastCode &&
+           last.size == k.lastSize;
+}
+
+// Places characters from .. n - 1 of a left-justified text after those
+// before from.
+// Answers the first character whose place changed (n when none did).
+int placeLeft(cwChar *chars, int n, int from, const std::vector<Fixed> &advances) {
+    int moved = n;
+    Fixed pos = from > 0 ? chars[from - 1].endLen : 0;
+    for (int i = from; i < n; ++i) {
+        cwChar &c = chars[i];
+        pos += c.kern;
+        const Fixed start = pos;
+        pos += advances[(size_t)(i - from)];
+        if (moved == n && (c.startLen != start || c.endLen != pos))
+            moved = i;
+        c.startLen = start;
+        c.endLen = pos;
+    }
+    return moved;
+}
+
+}  // namespace
+
 void layoutText(HWND hwnd, HDC hdc, cwElement *element) {
     if (!element || !element->hChars || element->charCount <= 0)
+        return;
+    if (takeKeptLayout(hdc, element))
         return;
     BlockLock<cwChar> chars(element->hChars);
     if (!chars)
@@ -153,35 +217,88 @@ void layoutText(HWND hwnd, HDC hdc, cwElement *element) {
     const int n = element->charCount;
     std::vector<Fixed> advances;
     Fixed total = measureText(hwnd, hdc, chars.get(), n, &advances);
+    if (element->justification == JUST_LEFT) {
+        noteTextChange(element->hChars, placeLeft(chars.get(), n, 0, advances));
+        return;
+    }
     Fixed offset = 0, extra = 0;
-    if (element->justification != JUST_LEFT) {
-        int spaces = 0;
-        for (int i = 0; i < n; ++i)
-            spaces += chars[i].code == ' ';
-        Fixed L = baselineLength(element);
-        switch (element->justification) {
-        case JUST_RIGHT:
-            offset = L - total;
-            break;
-        case JUST_CENTER:
-            offset = (L >> 1) - (total >> 1);
-            break;
-        case JUST_JUSTIFY:
-            if (spaces > 0 && L - total > 0)
-                extra = fixdiv(L - total, (Fixed)spaces << 16);
-            break;
-        }
+    int spaces = 0;
+    for (int i = 0; i < n; ++i)
+        spaces += chars[i].code == ' ';
+    Fixed L = baselineLength(element);
+    switch (element->justification) {
+    case JUST_RIGHT:
+        offset = L - total;
+        break;
+    case JUST_CENTER:
+        offset = (L >> 1) - (total >> 1);
+        break;
+    case JUST_JUSTIFY:
+        if (spaces > 0 && L - total > 0)
+            extra = fixdiv(L - total, (Fixed)spaces << 16);
+        break;
     }
     Fixed pos = offset;
+    int moved = n;
     for (int i = 0; i < n; ++i) {
         cwChar &c = chars[i];
         pos += c.kern;
         if (c.code == ' ')
             pos += extra;
-        c.startLen = pos;
+        const Fixed start = pos;
         pos += advances[(size_t)i];
+        if (moved == n && (c.startLen != start || c.endLen != pos))
+            moved = i;
+        c.startLen = start;
         c.endLen = pos;
     }
+    noteTextChange(element->hChars, moved);
+}
+
+void layoutTextFrom(HWND hwnd, HDC hdc, cwElement *element, int from) {
+    if (!element || !element->hChars || element->charCount <= 0)
+        return;
+    if (element->justification != JUST_LEFT || from <= 0) {
+        layoutText(hwnd, hdc, element);
+        return;
+    }
+    const int n = element->charCount;
+    if (from > n)
+        from = n;
+    BlockLock<cwChar> chars(element->hChars);
+    if (!chars)
+        return;
+    std::vector<Fixed> advances;
+    measureText(hwnd, hdc, chars.get() + from, n - from, &advances);
+    noteTextChange(element->hChars, placeLeft(chars.get(), n, from, advances));
+}
+
+void keepTextLayout(HWND hwnd, HDC hdc, cwElement *element) {
+    if (!element || !element->hChars || element->charCount <= 0 || !hdc) {
+        kept = KeptLayout();
+        return;
+    }
+    kept.key = element->hChars;
+    kept.count = element->charCount;
+    kept.justification = element->justification;
+    kept.pathLength = justifiedPathLength(element);
+    kept.dpiX = GetDeviceCaps(hdc, LOGPIXELSX);
+    kept.dpiY = GetDeviceCaps(hdc, LOGPIXELSY);
+    BlockLock<cwChar> chars(element->hChars);
+    if (!chars) {
+        kept = KeptLayout();
+        return;
+    }
+    const cwChar &last = chars[element->charCount - 1];
+    kept.firstStart = chars[0].startLen;
+    kept.lastEnd = last.endLen;
+    kept.lastCode = last.code;
+    kept.lastSize = last.size;
+}
+
+void forgetKeptLayout(HGLOBAL hChars) {
+    if (hChars && kept.key == hChars)
+        kept = KeptLayout();
 }
 
 void getTextLineOffsets(HWND hwnd, HDC hdc, cwElement *element, Fixed *start, Fixed *overflow) {
@@ -225,18 +342,23 @@ void setupTextLocation(HWND hwnd, cwElement *element) {
 }
 
 void reshapeChar(HWND hwnd, cwChar *record) {
-    if (record && record->outlineState == OUTLINE_VALID)
+    if (record && record->outlineState == OUTLINE_VALID) {
+        noteInkChange(record);
         record->outlineState = OUTLINE_STALE;
+    }
 }
 
 void reshapeText(HWND hwnd, cwElement *element) {
     if (!element)
         return;
+    forgetKeptLayout(element->hChars);
     if (element->hChars && element->charCount > 0) {
+        noteTextChange(element->hChars, 0);
         BlockLock<cwChar> chars(element->hChars);
         if (chars)
             for (int i = 0; i < element->charCount; ++i)
-                reshapeChar(hwnd, &chars[i]);
+                if (chars[i].outlineState == OUTLINE_VALID)
+                    chars[i].outlineState = OUTLINE_STALE;
     }
     element->flags |= ELEMENT_BOUNDS_STALE;
 }
@@ -259,6 +381,7 @@ void deleteChar(HWND hwnd, cwElement *element, int index, int compact) {
     BlockLock<cwChar> chars(element->hChars);
     if (!chars)
         return;
+    noteTextChange(element->hChars, index);
     freeCharCache(&chars[index]);
     chars[index].outlineState = OUTLINE_NONE;
     if (compact && index + 1 < element->charCount)

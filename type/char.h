@@ -26,7 +26,25 @@ Fixed getTextLength(HWND hwnd, HDC hdc, cwChar *chars, int count);
 // here), measuring on hdc: kerning is space before a character; right and
 // centre move the whole text; justify shares the slack among the spaces and
 // places like left when there are none or the text does not fit.
+// A layout kept with keepTextLayout is taken as it is, once: nothing is measured.
 void layoutText(HWND hwnd, HDC hdc, cwElement *element);
+
+// The same for left-justified text whose characters before from are laid out
+// already and unchanged: only from on is measured and placed (where a whole
+// layout puts them, since a left-justified character's place depends only on
+// those before it). Any other justification is laid out whole.
+void layoutTextFrom(HWND hwnd, HDC hdc, cwElement *element, int from);
+
+// The layout element's characters hold was just made on hdc, and the caller
+// changes nothing that moves a glyph before the next layoutText of element
+// (the repaint that follows an edit): that layout then measures nothing. Kept
+// for one element and taken once; its characters' block, count,
+// justification, path length and the context's resolution must still be
+// those of now. reshapeText and forgetKeptLayout drop it.
+void keepTextLayout(HWND hwnd, HDC hdc, cwElement *element);
+// Drops a kept layout of the characters' block hChars (about to be freed or
+// changed).
+void forgetKeptLayout(HGLOBAL hChars);
 
 // Where the text starts on the baseline (*start, points) and how far it runs
 // past the path (*overflow, points) by the justification: left gives the
@@ -40,7 +58,8 @@ void setupTextLocation(HWND hwnd, cwElement *element);
 
 // Marks a valid outline cache stale (state 1 becomes 3).
 void reshapeChar(HWND hwnd, cwChar *record);
-// reshapeChar for every character of element; sets boundsStale.
+// reshapeChar for every character of element; sets boundsStale and drops a
+// kept layout (what made the caches stale may move the glyphs).
 void reshapeText(HWND hwnd, cwElement *element);
 
 // Frees the cache blocks of character index (handles become 0). With

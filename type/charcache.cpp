@@ -15,12 +15,14 @@
 #include "platform/user.h"
 #include "type/char.h"
 #include "type/glyphmask.h"
+#include "type/inkarea.h"
 #include "type/warp.h"
 #include "view/draw.h"
 
 namespace {
 
 unsigned long buildCount = 0;
+unsigned long inkBoxCount = 0;
 
 const Fixed kScreenFlatness = 2 << 16;  // outline units
 
@@ -160,6 +162,7 @@ void imagePlacedOutline(FPOINT ref, int thousandths) {
 // more on the far side, wider than both the coverage mask and the filled
 // polygon with its pen.
 void setInkBox(cwChar *c, POINT px, int dpiX, int dpiY, const InkView &view) {
+    ++inkBoxCount;
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
     {
         BlockLock<int16_t> pts(c->hOutlinePoints);
@@ -208,8 +211,10 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     findPointAtLength(c->startLen, d.paths.base, d.paths.nodeCount, d.paths.pathKind, &ref);
     POINT px;
     convertGlobalToBuffer(d.hwnd, &ref, &px, 1);
-    if (!d.view.matches(c))
+    if (!d.view.matches(c)) {
+        noteInkChangeIn(d.element->hChars, c);
         setInkBox(c, px, f.dpiX, f.dpiY, d.view);
+    }
     const Fixed sx = f.sx, sy = f.sy;
     const int ox = clamp16(roundFixed(fixmul(wholeFixed(px.x), sx)));
     const int oy = clamp16(roundFixed(fixmul(wholeFixed(px.y), sy)));
@@ -312,10 +317,12 @@ class GlyphInk {
 // Builds the cache of c when it is missing, stale or discarded.
 void ensureCache(ElementDraw &d, cwChar *c, HDC hdc) {
     if (c->hOutlinePoints && (GlobalFlags(c->hOutlinePoints) & GMEM_DISCARDED)) {
+        noteInkChangeIn(d.element->hChars, c);
         freeCharCache(c);
         c->outlineState = OUTLINE_DISCARDED;
     }
     if (c->outlineState != OUTLINE_VALID) {
+        noteInkChangeIn(d.element->hChars, c);
         c->inkScale = INK_UNKNOWN;  // a new cache lands where it will
         if (c->outlineState == OUTLINE_STALE) {
             freeCharCache(c);
@@ -480,6 +487,7 @@ void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) {
         findPointAtLength(c->startLen, d.paths.base, d.paths.nodeCount, d.paths.pathKind, &ref);
         POINT px;
         convertGlobalToBuffer(hwnd, &ref, &px, 1);
+        noteInkChangeIn(element->hChars, c);
         setInkBox(c, px, f.dpiX, f.dpiY, d.view);
     }
 }
@@ -498,9 +506,20 @@ void drawText(HWND hwnd, cwElement *element, HDC hdc) {
     // glyphs' area costs little more in a long text than in a short one.
     const ElementDraw::Frame &f = d.frame(hdc);
     const RECT clip = f.clipKind == ERROR ? RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX} : f.window;
-    for (int i = 0; i < element->charCount; ++i)
+    for (int i = 0; i < element->charCount;) {
+        // Whole runs of glyphs known to miss the clip, as the element's glyph
+        // area last joined them, are passed over at once.
+        if (i % 64 == 0) {
+            const int next = skipInkRun(element, i, clip, d.view.scale, d.view.scrollX, d.view.scrollY);
+            if (next > i) {
+                i = next;
+                continue;
+            }
+        }
         if (!inkOutside(&chars[i], d.view, clip))
             drawOne(d, ink, &chars[i], hdc);
+        ++i;
+    }
 }
 
 void imageChar(HWND hwnd, cwElement *element, int index, HDC hdc, POINT offset, int useColour,
@@ -609,3 +628,5 @@ HRGN getTextRegion(HWND hwnd, cwElement *element, int from, int to, int middles,
 }
 
 unsigned long cwCharCacheBuildCount(void) { return buildCount; }
+
+unsigned long cwInkBoxCount(void) { return inkBoxCount; }

@@ -73,3 +73,6 @@ HRGN getTextRegion(HWND hwnd, cwElement *element, int from, int to, int middles,
 // How many character caches have been built since the program started: what
 // tests and benchmarks read to see which draws asked the font manager.
 unsigned long cwCharCacheBuildCount(void);
+// How many times where a glyph shows (cwChar::inkBox) has been recorded: an
+// element's known area grows only when this moves.
+unsigned long cwInkBoxCount(void);

@@ -18,6 +18,7 @@
 #include "type/caret.h"
 #include "type/char.h"
 #include "type/charcache.h"
+#include "type/inkarea.h"
 #include "view/draw.h"
 #include "view/status.h"
 #include "view/toolbox.h"
@@ -148,14 +149,7 @@ bool addInkBox(const cwChar &c, int drawScale, Fixed scrollX, Fixed scrollY, REC
 void addTextInkArea(HWND hwnd, cwElement *element, RECT *area) {
     if (!element || !hasText(element))
         return;
-    BlockLock<cwChar> chars(element->hChars);
-    if (!chars)
-        return;
-    const int scale = getDrawScale(hwnd);
-    Fixed sx = 0, sy = 0;
-    getScrollOffsets(hwnd, &sx, &sy);
-    for (int i = 0; i < element->charCount; ++i)
-        addInkBox(chars[i], scale, sx, sy, area);
+    joinTextInk(hwnd, element, area);
 }
 
 namespace {
@@ -223,31 +217,41 @@ bool shownBox(const cwChar &c, int scale, Fixed scrollX, Fixed scrollY, Fixed at
 // The moved glyphs are built at once (the repaint would build them anyway),
 // so that where they land is known exactly. Invalidated are where the removed
 // glyphs were (gone, buffer pixels, when known) and where the moved ones were
-// and go; when any of that is not known, the element's old area (before) and
-// its new one. at: the index of the first character after those removed.
-void relayoutMovedText(HWND hwnd, cwElement *e, const RECT &before, bool known, const RECT &gone,
+// and go; when any of that is not known, the element's old area (before; the
+// whole window when the caller had none, since nothing was to move) and its
+// new one. at: the index of the first character after those removed.
+void relayoutMovedText(HWND hwnd, cwElement *e, const RECT *before, bool known, const RECT &gone,
                        int at) {
     e->flags |= ELEMENT_BOUNDS_STALE;
     auto eraseBoth = [&] {
-        InvalidateRect(hwnd, &before, FALSE);
+        // Without the old area (nothing was to move) the whole window.
+        InvalidateRect(hwnd, before, FALSE);
         eraseElement(hwnd, e);
     };
     if (!e->hChars || e->charCount <= 0) {
         eraseBoth();
         return;
     }
-    std::vector<std::pair<Fixed, Fixed>> lengths((size_t)e->charCount);
+    // A left-justified text keeps the places of the characters before at;
+    // any other is laid out whole and compared whole.
+    const int from = e->justification == JUST_LEFT ? std::clamp(at, 0, (int)e->charCount) : 0;
+    std::vector<std::pair<Fixed, Fixed>> lengths((size_t)(e->charCount - from));
     {
         BlockLock<cwChar> chars(e->hChars);
         if (!chars) {
-            InvalidateRect(hwnd, &before, FALSE);
+            InvalidateRect(hwnd, before, FALSE);
             relayoutText(hwnd, e);
             return;
         }
-        for (int i = 0; i < e->charCount; ++i)
-            lengths[(size_t)i] = {chars[i].startLen, chars[i].endLen};
+        for (int i = from; i < e->charCount; ++i)
+            lengths[(size_t)(i - from)] = {chars[i].startLen, chars[i].endLen};
     }
-    setupTextLocation(hwnd, e);
+    if (HDC dc = GetDC(hwnd)) {
+        layoutTextFrom(hwnd, dc, e, from);
+        // The repaint that follows draws this layout: nothing changes it before.
+        keepTextLayout(hwnd, dc, e);
+        ReleaseDC(hwnd, dc);
+    }
     const int scale = getDrawScale(hwnd);
     Fixed scrollX = 0, scrollY = 0;
     getScrollOffsets(hwnd, &scrollX, &scrollY);
@@ -257,15 +261,17 @@ void relayoutMovedText(HWND hwnd, cwElement *e, const RECT &before, bool known, 
         BlockLock<cwChar> chars(e->hChars);
         if (!chars)
             known = false;
-        for (int i = 0; chars && i < e->charCount; ++i)
-            if (chars[i].startLen != lengths[(size_t)i].first || chars[i].endLen != lengths[(size_t)i].second) {
+        for (int i = from; chars && i < e->charCount; ++i) {
+            const std::pair<Fixed, Fixed> &old = lengths[(size_t)(i - from)];
+            if (chars[i].startLen != old.first || chars[i].endLen != old.second) {
                 RECT box;
-                if (known && !shownBox(chars[i], scale, scrollX, scrollY, lengths[(size_t)i].first, &box))
+                if (known && !shownBox(chars[i], scale, scrollX, scrollY, old.first, &box))
                     known = false;
                 if (known)
                     was.push_back({i, box});
                 reshapeChar(hwnd, &chars[i]);
             }
+        }
         // Past some fifteen hundred moved glyphs their boxes cost the region more
         // than repainting the whole element does.
         if (was.size() > kMostMovedBoxes)
@@ -352,6 +358,8 @@ int addText(HWND hwnd, cwElement *element, int code) {
         showCaret(hwnd, 0);
         return 0;
     }
+    if (element->hChars && h != element->hChars)
+        forgetTextBounds(element->hChars);
     element->hChars = h;
 
     const int caret = std::clamp((int)element->selStart, 0, count);
@@ -363,6 +371,7 @@ int addText(HWND hwnd, cwElement *element, int code) {
             return 0;
         }
         memmove(&chars[caret + 1], &chars[caret], sizeof(cwChar) * (size_t)(count - caret));
+        noteTextChange(element->hChars, caret);
         if (fast) {
             // What the layout would give at the end of left-justified text.
             record.startLen = (caret > 0 ? chars[caret - 1].endLen : 0) + record.kern;
@@ -403,7 +412,6 @@ int deleteSelectedCharacters(HWND hwnd, cwElement *element, int key, int flag) {
     }
     // Where the glyphs going away are on the screen, when known: if the
     // rest stays in place that is all the screen needs repainted.
-    const RECT before = elementScreenArea(hwnd, element);
     RECT gone = {0, 0, 0, 0};
     bool known = true;
     {
@@ -415,6 +423,14 @@ int deleteSelectedCharacters(HWND hwnd, cwElement *element, int key, int flag) {
         for (int k = lo; known && k < hi; ++k)
             known = addInkBox(chars[k], scale, sx, sy, &gone);
     }
+    // The element's area before the change, for when where the glyphs went is
+    // not known. Taken off the end of left-justified text with the removed
+    // glyphs' place known, nothing else moves: that area is not needed.
+    const bool nothingMoves = known && element->justification == JUST_LEFT &&
+                              hi == element->charCount && lo > 0;
+    RECT before = {0, 0, 0, 0};
+    if (!nothingMoves)
+        before = elementScreenArea(hwnd, element);
     for (int k = lo; k < hi; ++k) {
         deleteChar(hwnd, element, lo, 1);
         --element->charCount;
@@ -429,10 +445,12 @@ int deleteSelectedCharacters(HWND hwnd, cwElement *element, int key, int flag) {
         // Shrinking quietly: a block that cannot shrink is simply kept.
         HGLOBAL h = GlobalReAlloc(element->hChars, (DWORD)element->charCount * sizeof(cwChar),
                                   GMEM_MOVEABLE);
+        if (h && h != element->hChars)
+            forgetTextBounds(element->hChars);
         if (h)
             element->hChars = h;
     }
-    relayoutMovedText(hwnd, element, before, known, gone, lo);
+    relayoutMovedText(hwnd, element, nothingMoves ? nullptr : &before, known, gone, lo);
     return 1;
 }
 

@@ -117,6 +117,7 @@ protected:
         if (e->hChars) {
             for (int i = 0; i < e->charCount; ++i)
                 deleteChar(0, e, i, 0);
+            forgetTextBounds(e->hChars);
             floatfree(e->hChars);
         }
         e->hChars = floatalloc((DWORD)(text.size() * sizeof(cwChar)));
@@ -139,6 +140,7 @@ protected:
         if (e->hChars) {
             for (int i = 0; i < e->charCount; ++i)
                 deleteChar(0, e, i, 0);
+            forgetTextBounds(e->hChars);
             floatfree(e->hChars);
         }
         floatfree(e->hBaseNodes);

@@ -4,10 +4,12 @@
 
 #include "type/glyphmask.h"
 
+#include <functional>
 #include <string>
 
 #include "char_fixture.h"
 #include "type/attrs.h"
+#include "type/char.h"
 #include "type/text.h"
 
 namespace {
@@ -393,6 +395,72 @@ TEST_F(Text, BoundsKeptFromEditToEditEqualBoundsMeasuredAfresh) {
     setupTextLocation(draw_, e);
     expectFresh("centring");
     forgetTextBounds(e->hChars);
+}
+
+// A Backspace keeps its layout for the repaint that follows. Whatever moves a
+// glyph before that repaint must make it lay the text out again: each change
+// below moves a glyph, and the repaint's layout must be a fresh one.
+TEST_F(Text, ALayoutKeptAfterAnEditGivesWayToChangesThatMoveGlyphs) {
+    struct Case {
+        const char *name;
+        int justification;
+        std::function<void(cwElement *)> change;
+    } cases[] = {
+        {"a new size", JUST_LEFT,
+         [this](cwElement *e) {
+             {
+                 BlockLock<cwChar> c(e->hChars);
+                 c[0].size = 40;
+             }
+             relayoutText(draw_, e);
+         }},
+        {"a kern, the caches marked stale", JUST_LEFT,
+         [this](cwElement *e) {
+             {
+                 BlockLock<cwChar> c(e->hChars);
+                 c[2].kern += fx(10);
+             }
+             reshapeText(draw_, e);
+         }},
+        {"a node of the path moved", JUST_CENTER,
+         [this](cwElement *e) {
+             {
+                 BlockLock<cwNode> base(e->hBaseNodes);
+                 base[1].pt.x += fx(80);
+             }
+             reshapeElement(draw_, e);
+         }},
+        {"another justification", JUST_LEFT, [](cwElement *e) { e->justification = JUST_RIGHT; }},
+        {"the text given new characters", JUST_LEFT,
+         [](cwElement *e) {
+             Text::setText(e, "WWWWWWW", 24);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cwElement *e = line(100, 100, 500, 100);
+        setText(e, "abcdefgh", 24);
+        e->justification = (int16_t)c.justification;
+        setupTextLocation(draw_, e);
+        paint(e);
+        e->selStart = e->selEnd = e->charCount;
+        ASSERT_EQ(1, deleteSelectedCharacters(draw_, e, VK_BACK, 0));
+        const std::vector<cwChar> edited = chars(e);
+        c.change(e);
+        // The layout the repaint makes, then one made without anything kept.
+        paint(e);
+        const std::vector<cwChar> drawn = chars(e);
+        forgetKeptLayout(e->hChars);
+        const std::vector<cwChar> fresh = laidOut(e);
+        ASSERT_EQ(fresh.size(), drawn.size());
+        bool moved = fresh.size() != edited.size();
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            EXPECT_EQ(fresh[i].startLen, drawn[i].startLen) << i;
+            EXPECT_EQ(fresh[i].endLen, drawn[i].endLen) << i;
+            moved = moved || fresh[i].startLen != edited[i].startLen || fresh[i].endLen != edited[i].endLen;
+        }
+        EXPECT_TRUE(moved) << "the change moves no glyph";
+    }
 }
 
 }  // namespace
