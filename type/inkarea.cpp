@@ -36,7 +36,9 @@ struct InkMemo {
     unsigned used = 0;  // for replacing the oldest
 };
 
-enum { kInkMemos = 4 };
+// As many as a page commonly has text elements on the screen at once: with
+// fewer, a repaint of them all replaces each memo before it is used again.
+enum { kInkMemos = 16 };
 InkMemo inkMemos[kInkMemos];
 unsigned inkClock = 0;
 // Some memo holds joined positions: the notes have something to lower.
