@@ -39,16 +39,22 @@ protected:
     }
 };
 
+// Each action after which the window differed from a full repaint, with
+// where its pictures went.
+void expectNoDifferences(displaytest::DisplaySequence &run) {
+    for (const displaytest::Difference &d : run.differences())
+        ADD_FAILURE() << d.pixels << " pixels differ (" << d.kind << ") after action " << d.action
+                      << " (" << run.actions()[(size_t)d.action] << ")"
+                      << (d.path.empty() ? "" : "; pictures and actions in " + d.path);
+}
+
 class DisplaySequenceSeeds : public DisplaySequenceTest,
                              public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(DisplaySequenceSeeds, EveryActionLeavesWhatAFullRepaintDraws) {
     displaytest::DisplaySequence run(main_, draw_, toolbox_, GetParam(), folder());
     run.run(120);
-    for (const displaytest::Difference &d : run.differences())
-        ADD_FAILURE() << d.pixels << " pixels differ (" << d.kind << ") after action " << d.action
-                      << " (" << run.actions()[(size_t)d.action] << ")"
-                      << (d.path.empty() ? "" : "; pictures and actions in " + d.path);
+    expectNoDifferences(run);
     cwHookClearMessageBoxes();
 }
 
@@ -72,10 +78,7 @@ TEST_P(GlyphSequenceSeeds, ActionsThatShapeGlyphsLeaveWhatAFullRepaintDraws) {
     displaytest::DisplaySequence run(main_, draw_, toolbox_, GetParam().seed, folder());
     run.glyphFocus(true);
     run.run(GetParam().actions);
-    for (const displaytest::Difference &d : run.differences())
-        ADD_FAILURE() << d.pixels << " pixels differ (" << d.kind << ") after action " << d.action
-                      << " (" << run.actions()[(size_t)d.action] << ")"
-                      << (d.path.empty() ? "" : "; pictures and actions in " + d.path);
+    expectNoDifferences(run);
     cwHookClearMessageBoxes();
 }
 
@@ -91,10 +94,7 @@ class LongSequenceSeeds : public DisplaySequenceTest,
 TEST_P(LongSequenceSeeds, EveryActionLeavesWhatAFullRepaintDraws) {
     displaytest::DisplaySequence run(main_, draw_, toolbox_, GetParam().seed, folder());
     run.run(GetParam().actions);
-    for (const displaytest::Difference &d : run.differences())
-        ADD_FAILURE() << d.pixels << " pixels differ (" << d.kind << ") after action " << d.action
-                      << " (" << run.actions()[(size_t)d.action] << ")"
-                      << (d.path.empty() ? "" : "; pictures and actions in " + d.path);
+    expectNoDifferences(run);
     cwHookClearMessageBoxes();
 }
 
@@ -108,10 +108,7 @@ TEST_F(DisplaySequenceTest, GlyphsOnTheScreenAreTheOnesARebuildDraws) {
     run.glyphFocus(true);
     run.checkGlyphs(true);
     run.run(60);
-    for (const displaytest::Difference &d : run.differences())
-        ADD_FAILURE() << d.pixels << " pixels differ (" << d.kind << ") after action " << d.action
-                      << " (" << run.actions()[(size_t)d.action] << ")"
-                      << (d.path.empty() ? "" : "; pictures and actions in " + d.path);
+    expectNoDifferences(run);
     cwHookClearMessageBoxes();
 }
 
