@@ -431,6 +431,40 @@ struct SubPixelMap {
     }
 };
 
+// Calls side(a, b) for every side of the polygons, each closed, with its ends
+// mapped to device 1/256 pixels; every point is mapped once.
+template <typename Side>
+void forEachSide(const POINT *pts, const int *counts, int polygons, const SubPixelMap &map, Side &&side) {
+    const POINT *p = pts;
+    for (int k = 0; k < polygons; k++) {
+        const int n = counts[k];
+        const POINT64 first = map(p[0].x, p[0].y);
+        POINT64 a = first;
+        for (int i = 0; i < n; i++) {
+            const POINT64 b = i + 1 < n ? map(p[i + 1].x, p[i + 1].y) : first;
+            side(a, b);
+            a = b;
+        }
+        p += n;
+    }
+}
+
+// Calls edge(e) for every side that is not horizontal and reaches the rows
+// from 0 to bottom (1/256 pixels), drawn downward, with its slope.
+template <typename EdgeFn>
+void forEachMaskEdge(const POINT *pts, const int *counts, int polygons, const SubPixelMap &map,
+                     int64_t bottom, EdgeFn &&edge) {
+    forEachSide(pts, counts, polygons, map, [&](POINT64 a, POINT64 b) {
+        if (a.y == b.y)
+            return;
+        Edge e = a.y < b.y ? Edge{a.x, a.y, b.x, b.y, 1} : Edge{b.x, b.y, a.x, a.y, -1};
+        if (e.y1 <= 0 || e.y0 >= bottom)
+            return;
+        e.slope = (double)(e.x1 - e.x0) / (double)(e.y1 - e.y0);
+        edge(e);
+    });
+}
+
 }  // namespace
 
 bool cwSmoothFillApplies(CWDC *d) {
@@ -451,24 +485,16 @@ void smoothFill(CWDC *d, const POINT *pts, const int *counts, int polygons, int 
     edges.reserve((size_t)total);
     int64_t ymin = INT64_MAX, ymax = INT64_MIN, xmin = INT64_MAX, xmax = INT64_MIN;
     const SubPixelMap map(d->s);
-    const POINT *p = pts;
-    for (int k = 0; k < polygons; k++) {
-        int n = counts[k];
-        POINT64 first = map(p[0].x, p[0].y), a = first;
-        for (int i = 0; i < n; i++) {
-            POINT64 b = i + 1 < n ? map(p[i + 1].x, p[i + 1].y) : first;
-            ymin = std::min(ymin, a.y);
-            ymax = std::max(ymax, a.y);
-            xmin = std::min(xmin, a.x);
-            xmax = std::max(xmax, a.x);
-            if (a.y < b.y)
-                edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
-            else if (a.y > b.y)
-                edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
-            a = b;
-        }
-        p += n;
-    }
+    forEachSide(pts, counts, polygons, map, [&](POINT64 a, POINT64 b) {
+        ymin = std::min(ymin, a.y);
+        ymax = std::max(ymax, a.y);
+        xmin = std::min(xmin, a.x);
+        xmax = std::max(xmax, a.x);
+        if (a.y < b.y)
+            edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
+        else if (a.y > b.y)
+            edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
+    });
     if (edges.empty())
         return;
     for (Edge &e : edges)
@@ -699,31 +725,15 @@ BOOL renderCoverage(const POINT *pts, const int *counts, int polygons, int fillM
             gridUsed.resize(words * (size_t)height);
         memset(mask, 0, (size_t)width * height);
         filler.reset(0, width, width, fillMode);
-        const POINT *p = pts;
-        for (int k = 0; k < polygons; k++) {
-            int n = counts[k];
-            POINT64 first = map(p[0].x, p[0].y), a = first;
-            for (int i = 0; i < n; i++) {
-                POINT64 b = i + 1 < n ? map(p[i + 1].x, p[i + 1].y) : first;
-                if (a.y == b.y) {  // horizontal: no edge
-                    a = b;
-                    continue;
-                }
-                Edge e = a.y < b.y ? Edge{a.x, a.y, b.x, b.y, 1} : Edge{b.x, b.y, a.x, a.y, -1};
-                a = b;
-                if (e.y1 <= 0 || e.y0 >= bottom)
-                    continue;
-                e.slope = (double)(e.x1 - e.x0) / (double)(e.y1 - e.y0);
-                // The rows the edge reaches within the mask.
-                const int r0 = e.y0 <= 0 ? 0 : (int)(e.y0 >> kShift);
-                const int r1 = (int)std::min<int64_t>(height - 1, (e.y1 - 1) >> kShift);
-                for (int r = r0; r <= r1; ++r) {
-                    filler.useGrid(grid.data() + (size_t)r * stride, gridUsed.data() + (size_t)r * words);
-                    filler.addEdgeRow(e, r);
-                }
+        forEachMaskEdge(pts, counts, polygons, map, bottom, [&](const Edge &e) {
+            // The rows the edge reaches within the mask.
+            const int r0 = e.y0 <= 0 ? 0 : (int)(e.y0 >> kShift);
+            const int r1 = (int)std::min<int64_t>(height - 1, (e.y1 - 1) >> kShift);
+            for (int r = r0; r <= r1; ++r) {
+                filler.useGrid(grid.data() + (size_t)r * stride, gridUsed.data() + (size_t)r * words);
+                filler.addEdgeRow(e, r);
             }
-            p += n;
-        }
+        });
         filler.useGrid(nullptr, nullptr);
         for (int r = 0; r < height; ++r) {
             if (runRows)
@@ -752,26 +762,10 @@ BOOL renderCoverage(const POINT *pts, const int *counts, int polygons, int fillM
     // matter, since a row's cells only add up what its edges leave.
     rowStart.assign((size_t)height + 2, 0);
     size_t count = 0;
-    const POINT *p = pts;
-    for (int k = 0; k < polygons; k++) {
-        int n = counts[k];
-        POINT64 first = map(p[0].x, p[0].y), a = first;
-        for (int i = 0; i < n; i++) {
-            POINT64 b = i + 1 < n ? map(p[i + 1].x, p[i + 1].y) : first;
-            if (a.y == b.y) {  // horizontal: no edge
-                a = b;
-                continue;
-            }
-            Edge e = a.y < b.y ? Edge{a.x, a.y, b.x, b.y, 1} : Edge{b.x, b.y, a.x, a.y, -1};
-            a = b;
-            if (e.y1 <= 0 || e.y0 >= bottom)
-                continue;
-            e.slope = (double)(e.x1 - e.x0) / (double)(e.y1 - e.y0);
-            edges[count++] = e;
-            ++rowStart[(size_t)(e.y0 <= 0 ? 0 : e.y0 >> kShift) + 1];
-        }
-        p += n;
-    }
+    forEachMaskEdge(pts, counts, polygons, map, bottom, [&](const Edge &e) {
+        edges[count++] = e;
+        ++rowStart[(size_t)(e.y0 <= 0 ? 0 : e.y0 >> kShift) + 1];
+    });
     for (int r = 0; r <= height; ++r)
         rowStart[(size_t)r + 1] += rowStart[(size_t)r];
     {
