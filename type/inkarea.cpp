@@ -44,6 +44,19 @@ unsigned inkClock = 0;
 // Some memo holds joined positions: the notes have something to lower.
 bool anyJoined = false;
 
+// Joins the box l, t, r, b into box: box becomes it while any is 0 (nothing
+// joined yet), else the union of the two; any is then set.
+template <typename Box>
+inline void takeBox(Box &box, int16_t &any, int l, int t, int r, int b) {
+    if (!any) {
+        any = 1;
+        box.left = l, box.top = t, box.right = r, box.bottom = b;
+    } else {
+        box.left = std::min(box.left, l), box.top = std::min(box.top, t);
+        box.right = std::max(box.right, r), box.bottom = std::max(box.bottom, b);
+    }
+}
+
 // Adds character c, as addInkBox would, to the join before it.
 inline InkJoin joinOne(InkJoin j, const cwChar &c, int scale, Fixed sx, Fixed sy) {
     if (c.code == ' ' || c.outlineState != OUTLINE_VALID || c.inkScale != scale || c.inkLen != c.startLen ||
@@ -53,13 +66,7 @@ inline InkJoin joinOne(InkJoin j, const cwChar &c, int scale, Fixed sx, Fixed sy
     const int l = c.inkBox[0], t = c.inkBox[1], r = c.inkBox[2], b = c.inkBox[3];
     if (r <= l || b <= t)
         return j;
-    if (!j.any) {
-        j.any = 1;
-        j.left = l, j.top = t, j.right = r, j.bottom = b;
-    } else {
-        j.left = std::min(j.left, l), j.top = std::min(j.top, t);
-        j.right = std::max(j.right, r), j.bottom = std::max(j.bottom, b);
-    }
+    takeBox(j, j.any, l, t, r, b);
     return j;
 }
 
@@ -158,14 +165,7 @@ void joinTextInk(HWND hwnd, cwElement *element, RECT *area) {
                 run.allKnown = 0;
                 break;
             }
-            const int l = c.inkBox[0], t = c.inkBox[1], rt = c.inkBox[2], b = c.inkBox[3];
-            if (!run.anyBox) {
-                run.anyBox = 1;
-                run.left = l, run.top = t, run.right = rt, run.bottom = b;
-            } else {
-                run.left = std::min(run.left, l), run.top = std::min(run.top, t);
-                run.right = std::max(run.right, rt), run.bottom = std::max(run.bottom, b);
-            }
+            takeBox(run, run.anyBox, c.inkBox[0], c.inkBox[1], c.inkBox[2], c.inkBox[3]);
         }
         runs[r] = run;
     }
