@@ -33,6 +33,8 @@ DWORD GlobalCompact(DWORD wanted);  // answers the largest free block (the budge
 void cwSetDiscardBudget(DWORD bytes);
 // Number of live blocks (for leak checks in tests).
 DWORD cwGlobalBlockCount(void);
+// Bytes held by discardable blocks that are not discarded (the caches).
+uint64_t cwDiscardableBytes(void);
 
 // ---- profile files ----
 // A file name without a directory lives in the settings folder

@@ -356,6 +356,12 @@ void cwSetDiscardBudget(DWORD bytes) {
     enforceBudget(hp, nullptr);
 }
 
+uint64_t cwDiscardableBytes(void) {
+    Heap &hp = heap();
+    std::lock_guard<std::mutex> guard(hp.lock);
+    return hp.discardableBytes;
+}
+
 DWORD cwGlobalBlockCount(void) {
     Heap &hp = heap();
     std::lock_guard<std::mutex> guard(hp.lock);
