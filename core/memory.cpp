@@ -30,11 +30,13 @@ HGLOBAL allocateWithCompaction(UINT flags, DWORD size) {
     HGLOBAL h = GlobalAlloc(flags, size);
     if (!h) {
         // Compacting for the request may free enough (discardable blocks go
-        // first); failing that, compact for whatever the largest free block is.
-        DWORD largest = GlobalCompact(size);
+        // first, down to what the budget leaves for the request); failing
+        // that, the system itself is short, so every cache not in use goes
+        // (each is made again when next needed) before the user is told.
+        GlobalCompact(size);
         h = GlobalAlloc(flags, size);
         if (!h) {
-            GlobalCompact(largest);
+            GlobalCompact((DWORD)-1);
             h = GlobalAlloc(flags, size);
         }
     }
@@ -66,7 +68,8 @@ HGLOBAL floatrealloc(HGLOBAL handle, DWORD size) {
     GlobalCompact(size);
     HGLOBAL h = GlobalReAlloc(handle, size, flags);
     if (!h) {
-        GlobalCompact(size);
+        // As for a new block: the caches go before the user is told.
+        GlobalCompact((DWORD)-1);
         h = GlobalReAlloc(handle, size, flags);
     }
     if (!h) {

@@ -29,7 +29,7 @@ HGLOBAL GlobalDiscard(HGLOBAL h);
 // Puts a discardable block first in line to be discarded; answers h, 0 for a bad handle.
 HGLOBAL GlobalLRUOldest(HGLOBAL h);
 DWORD GlobalCompact(DWORD wanted);  // answers the largest free block (the budget left)
-// Budget in bytes for discardable blocks; 0 means no limit.
+// Budget in bytes for discardable blocks; 0 means no limit. It starts at 64 MB.
 void cwSetDiscardBudget(DWORD bytes);
 // Number of live blocks (for leak checks in tests).
 DWORD cwGlobalBlockCount(void);

@@ -18,6 +18,10 @@ const uint32_t kIndexBits = 24;
 const uint32_t kIndexMask = (1u << kIndexBits) - 1;
 // Larger requests are refused: sizes travel as DWORD and some callers add to them.
 const DWORD kLargestBlock = 0x7FFFFFF0u;
+// The caches' share unless the program sets another: far more than the glyphs
+// of a full page of text need (5000 characters at 12 points keep about 2 MB),
+// small beside the memory of any machine the program runs on.
+const DWORD kDefaultBudget = 64u << 20;
 
 struct Block {
     unsigned char *data;
@@ -39,7 +43,7 @@ struct Heap {
     std::vector<uint32_t> freeSlots;
     DWORD liveCount = 0;
     uint64_t discardableBytes = 0;  // bytes held by discardable blocks not discarded
-    DWORD budget = 0;
+    DWORD budget = kDefaultBudget;
     uint32_t oldest = 0, newest = 0;
     int failCountdown = 0;  // 0 off; n > 0: the nth allocation from now fails, and the ones after
     int failRun = -1;       // how many fail from the nth on; -1: every one until the hook is reset

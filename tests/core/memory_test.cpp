@@ -108,6 +108,41 @@ TEST_F(MemoryTest, FailedReallocKeepsTheBlockAndItsContents) {
     EXPECT_EQ(floatfree(h), 1);
 }
 
+// The system refuses every try but the last (a new block is tried again after
+// making room under the budget, which the caches are well under, and a block
+// that grows is tried twice): the caches not in use are dropped before that
+// last try, the request is granted, and nobody is told. A cache in use stays.
+TEST_F(MemoryTest, CachesGoBeforeTheUserIsTold) {
+    struct {
+        const char *name;
+        bool grow;
+        int refusals;
+    } requests[] = {{"new block", false, 2}, {"growth", true, 1}};
+    for (auto &r : requests) {
+        SCOPED_TRACE(r.name);
+        cwHookClearMessageBoxes();
+        HGLOBAL idle = floatdiscardalloc(64), busy = floatdiscardalloc(64), grown = floatalloc(8);
+        ASSERT_TRUE(idle && busy && grown);
+        void *held = GlobalLock(busy);
+        cwHookFailAllocations(1, r.refusals);
+        HGLOBAL got = r.grow ? floatrealloc(grown, 4096) : floatalloc(100);
+        cwHookFailAllocation(0);
+        EXPECT_NE(got, 0u);
+        EXPECT_TRUE(boxes().empty());
+        EXPECT_TRUE(GlobalFlags(idle) & GMEM_DISCARDED);
+        EXPECT_FALSE(GlobalFlags(busy) & GMEM_DISCARDED);
+        EXPECT_EQ(GlobalLock(busy), held);
+        GlobalUnlock(busy);
+        GlobalUnlock(busy);
+        if (r.grow)
+            EXPECT_EQ(GlobalSize(grown), 4096u);
+        else
+            floatfree(got);
+        for (HGLOBAL h : {idle, busy, grown})
+            floatfree(h);
+    }
+}
+
 TEST_F(MemoryTest, GrowthReadsZeroEvenAfterShrinking) {
     HGLOBAL h = floatalloc(64);
     {
