@@ -94,8 +94,7 @@ void showElements(HWND hwnd, HDC dc, const RECT *update) {
     BlockLock<cwElement> elements(hElements);
     if (!elements)
         return;
-    for (int i = 0; i < count; ++i)
-        showOutline(hwnd, &elements[i], dc, 0, 0);
+    showOutlines(hwnd, elements.get(), count, dc);
 }
 
 }  // namespace
