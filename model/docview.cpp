@@ -79,6 +79,12 @@ void showElements(HWND hwnd, HDC dc, const RECT *update) {
         BlockLock<cwElement> elements(hElements);
         if (!elements)
             return;
+        // An element without characters draws nothing under its outline:
+        // a run of them is passed over under one lock.
+        for (; i < count && (!elements[i].hChars || elements[i].charCount <= 0); ++i)
+            markOutlineAsHidden(hwnd, &elements[i]);
+        if (i == count)
+            break;
         cwElement *e = &elements[i];
         markOutlineAsHidden(hwnd, e);
         RECT box = elementInkArea(hwnd, e), meet;
