@@ -350,7 +350,11 @@ void showOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
     element->flags |= ELEMENT_OUTLINE_SHOWN;
 }
 
-void showOutlines(HWND hwnd, cwElement *elements, int count, HDC hdc) {
+namespace {
+
+// showOutline (show) or hideOutline for count elements side by side, at
+// their places.
+void toggleOutlines(HWND hwnd, cwElement *elements, int count, HDC hdc, bool show) {
     if (!elements || count <= 0 || !hdc)
         return;
     // Drawing outlines neither scrolls nor changes the tool.
@@ -361,9 +365,9 @@ void showOutlines(HWND hwnd, cwElement *elements, int count, HDC hdc) {
     int oldRop = -1;
     for (int i = 0; i < count; ++i) {
         cwElement *e = &elements[i];
-        if (e->selected != 1 || (e->flags & ELEMENT_OUTLINE_SHOWN))
+        if (e->selected != 1 || ((e->flags & ELEMENT_OUTLINE_SHOWN) != 0) == show)
             continue;
-        e->flags |= ELEMENT_OUTLINE_SHOWN;
+        e->flags ^= ELEMENT_OUTLINE_SHOWN;
         getElementBoundingBox(hwnd, e);
         RECT bounds, meet;
         SetRect(&bounds, e->bounds[0], e->bounds[1], e->bounds[2], e->bounds[3]);
@@ -381,6 +385,16 @@ void showOutlines(HWND hwnd, cwElement *elements, int count, HDC hdc) {
     batch.draw(hwnd, hdc);
     if (oldRop >= 0)
         SetROP2(hdc, oldRop);
+}
+
+}  // namespace
+
+void showOutlines(HWND hwnd, cwElement *elements, int count, HDC hdc) {
+    toggleOutlines(hwnd, elements, count, hdc, true);
+}
+
+void hideOutlines(HWND hwnd, cwElement *elements, int count, HDC hdc) {
+    toggleOutlines(hwnd, elements, count, hdc, false);
 }
 
 void hideOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
