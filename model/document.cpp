@@ -65,15 +65,10 @@ void drawAllOutlines(HWND hwnd, bool show) {
     HDC hdc = getClippedWindowDC(hwnd, &saved);
     if (!hdc)
         return;
-    for (int i = 0; i < lock.count(); ++i) {
-        cwElement *e = lock.at(i);
-        if (!e->selected)
-            continue;
-        if (show)
-            showOutline(hwnd, e, hdc, 0, 0);
-        else
-            hideOutline(hwnd, e, hdc, 0, 0);
-    }
+    if (show)
+        showOutlines(hwnd, lock.elements(), lock.count(), hdc);
+    else
+        hideOutlines(hwnd, lock.elements(), lock.count(), hdc);
     releaseClippedWindowDC(hwnd, hdc, saved);
 }
 

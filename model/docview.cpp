@@ -79,6 +79,12 @@ void showElements(HWND hwnd, HDC dc, const RECT *update) {
         BlockLock<cwElement> elements(hElements);
         if (!elements)
             return;
+        // An element without characters draws nothing under its outline:
+        // a run of them is passed over under one lock.
+        for (; i < count && (!elements[i].hChars || elements[i].charCount <= 0); ++i)
+            markOutlineAsHidden(hwnd, &elements[i]);
+        if (i == count)
+            break;
         cwElement *e = &elements[i];
         markOutlineAsHidden(hwnd, e);
         RECT box = elementInkArea(hwnd, e), meet;
@@ -94,8 +100,7 @@ void showElements(HWND hwnd, HDC dc, const RECT *update) {
     BlockLock<cwElement> elements(hElements);
     if (!elements)
         return;
-    for (int i = 0; i < count; ++i)
-        showOutline(hwnd, &elements[i], dc, 0, 0);
+    showOutlines(hwnd, elements.get(), count, dc);
 }
 
 }  // namespace

@@ -591,3 +591,67 @@ void drawInvertedNodeMarks(HWND hwnd, HDC hdc, const cwNode *const *paths, const
         }
     drawSquarePairs(hdc, squares);
 }
+
+void appendNodeMarks(const cwNode *nodes, int n, bool closed, PageNodeMarks &marks) {
+    if (!nodes)
+        return;
+    const int bits[2] = {NODE_IN_SELECTED, NODE_OUT_SELECTED};
+    for (int i = 0; i < n; ++i) {
+        const cwNode &node = nodes[i];
+        marks.squares[node.nodeState != NODE_UNSELECTED ? 1 : 0].push_back(node.pt);
+        if (node.nodeState < NODE_ADJUSTING)
+            continue;
+        const bool present[2] = {hasIncoming(i, n, closed), hasOutgoing(i, n, closed)};
+        const FPOINT ends[2] = {plus(node.pt, node.inVec), plus(node.pt, node.outVec)};
+        for (int k = 0; k < 2; ++k) {
+            if (!present[k])
+                continue;
+            marks.handles.push_back(ends[k]);
+            marks.handles.push_back(node.pt);
+            marks.black.push_back((node.nodeState & bits[k]) != 0);
+        }
+    }
+}
+
+void drawPageNodeMarks(HWND hwnd, HDC hdc, const PageNodeMarks &marks) {
+    if (!hdc)
+        return;
+    // Every point in one conversion: the handle pairs, then the squares of
+    // each brush.
+    static std::vector<FPOINT> pts;
+    static std::vector<POINT> px;
+    static std::vector<RECT> squares[2];
+    static std::vector<DWORD> counts;
+    const size_t handles = marks.handles.size(), white = marks.squares[0].size(),
+                 black = marks.squares[1].size();
+    pts.clear();
+    pts.insert(pts.end(), marks.handles.begin(), marks.handles.end());
+    pts.insert(pts.end(), marks.squares[0].begin(), marks.squares[0].end());
+    pts.insert(pts.end(), marks.squares[1].begin(), marks.squares[1].end());
+    if (pts.empty())
+        return;
+    px.resize(pts.size());
+    convertGlobalToBuffer(hwnd, pts.data(), px.data(), (int)pts.size());
+    if (handles) {
+        if (HPEN pen = keptHandlePen(hwnd)) {
+            squares[0].clear();
+            squares[1].clear();
+            for (size_t j = 0; j < handles / 2; ++j) {
+                const POINT h = px[2 * j];
+                squares[marks.black[j] ? 1 : 0].push_back(RECT{h.x - 2, h.y - 2, h.x + 3, h.y + 3});
+            }
+            HGDIOBJ oldPen = SelectObject(hdc, pen);
+            counts.assign(handles / 2, 2);
+            PolyPolyline(hdc, px.data(), counts.data(), (DWORD)counts.size());
+            drawSquarePairs(hdc, squares);
+            SelectObject(hdc, oldPen);
+        }
+    }
+    squares[0].clear();
+    squares[1].clear();
+    for (size_t j = 0; j < white + black; ++j) {
+        const POINT c = px[handles + j];
+        squares[j < white ? 0 : 1].push_back(RECT{c.x - 3, c.y - 3, c.x + 4, c.y + 4});
+    }
+    drawSquarePairs(hdc, squares);
+}

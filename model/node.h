@@ -111,6 +111,27 @@ void drawNodeMarks(HWND hwnd, HDC hdc, const cwNode *nodes, int n, bool closed, 
 void drawInvertedNodeMarks(HWND hwnd, HDC hdc, const cwNode *const *paths, const POINT *const *px,
                            int count, int n, bool closed, int dx, int dy,
                            const POINT *handleEnds = nullptr);
+// The node squares and handles of any number of paths in page points,
+// gathered for drawing under a raster operation that only inverts, where the
+// order makes no difference (drawPageNodeMarks): every handle in one call and
+// the squares in one call a brush, whatever the paths they came from.
+struct PageNodeMarks {
+    std::vector<FPOINT> handles;       // pairs: handle end, its node's point
+    std::vector<unsigned char> black;  // of each pair: its handle is selected
+    std::vector<FPOINT> squares[2];    // node points: [0] unselected, [1] others
+    void clear() {
+        handles.clear();
+        black.clear();
+        squares[0].clear();
+        squares[1].clear();
+    }
+};
+// The squares and handles drawNodeMarks draws for the n nodes of one path,
+// appended to marks.
+void appendNodeMarks(const cwNode *nodes, int n, bool closed, PageNodeMarks &marks);
+// Converts marks to window pixels and draws them: the handles with the
+// handle pen, then the node squares with the context's pen.
+void drawPageNodeMarks(HWND hwnd, HDC hdc, const PageNodeMarks &marks);
 // The page points of the handle ends drawInvertedNodeMarks draws for count
 // paths of n nodes each, appended to pts: the incoming and the outgoing end
 // of every adjusting node, path after path. Converted to window pixels and

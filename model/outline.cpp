@@ -124,12 +124,13 @@ bool drawCurvedOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
     return true;
 }
 
-void drawOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
-    if (!outlineVisible(hwnd, element))
-        return;
-    int oldRop = SetROP2(hdc, R2_NOTXORPEN);
-    int tool = currentTool(hwnd);
-    if (tool == textTool || tool == kernInTool || tool == kernOutTool) {
+bool baselineOnlyTool(int tool) {
+    return tool == textTool || tool == kernInTool || tool == kernOutTool;
+}
+
+// The outline of a visible element under NOT-XOR, the tool given.
+void drawVisibleOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy, int tool) {
+    if (baselineOnlyTool(tool)) {
         // While typing only the baseline matters; nodes would sit under the glyphs.
         showCurve(hwnd, element, PATH_BASE, hdc, dx, dy);
     } else if (element->pathKind == PATH_LINE ||
@@ -142,8 +143,71 @@ void drawOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
         showNodes(hwnd, element, PATH_TOP, hdc, dx, dy);
         showNodes(hwnd, element, PATH_BASE, hdc, dx, dy);
     }
+}
+
+void drawOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
+    if (!outlineVisible(hwnd, element))
+        return;
+    int oldRop = SetROP2(hdc, R2_NOTXORPEN);
+    drawVisibleOutline(hwnd, element, hdc, dx, dy, currentTool(hwnd));
     SetROP2(hdc, oldRop);
 }
+
+// The selection outlines of curved elements (what drawCurvedOutline draws
+// for each), gathered in page points and drawn together under NOT-XOR: all
+// the chains and connectors in one call, the handles and squares in one call
+// a pen and brush.
+class OutlineBatch {
+public:
+    // Gathers element's outline; false when its paths cannot be read.
+    bool add(cwElement *element) {
+        const int n = element->nodeCount;
+        BlockLock<cwNode> base(element->hBaseNodes), top(element->hTopNodes);
+        if (!base || !top || n < 2)
+            return false;
+        const bool closed = isClosedPath(element->pathKind);
+        const size_t before = pts_.size();
+        appendOutlineChords(element->hTopNodes, top.get(), base.get(), n, closed, pts_);
+        // Both chains have the same number of points.
+        const int chainPoints = (int)((pts_.size() - before) / 2);
+        counts_.push_back(chainPoints);
+        counts_.push_back(chainPoints);
+        if (isOpenPath(element->pathKind)) {
+            for (const FPOINT &p : {base[0].pt, top[0].pt, base[n - 1].pt, top[n - 1].pt})
+                pts_.push_back(p);
+            counts_.push_back(2);
+            counts_.push_back(2);
+        }
+        appendNodeMarks(top.get(), n, closed, marks_);
+        appendNodeMarks(base.get(), n, closed, marks_);
+        ++elements_;
+        return true;
+    }
+    int elements() const { return elements_; }
+    void draw(HWND hwnd, HDC hdc) {
+        if (!pts_.empty()) {
+            px_.resize(pts_.size());
+            convertGlobalToBuffer(hwnd, pts_.data(), px_.data(), (int)pts_.size());
+            cwLineChains(hdc, px_.data(), counts_.data(), (int)counts_.size());
+        }
+        drawPageNodeMarks(hwnd, hdc, marks_);
+        pts_.clear();
+        counts_.clear();
+        marks_.clear();
+        elements_ = 0;
+    }
+
+private:
+    std::vector<FPOINT> pts_;
+    std::vector<int> counts_;
+    std::vector<POINT> px_;
+    PageNodeMarks marks_;
+    int elements_ = 0;
+};
+
+// Elements drawn together: neighbours in a document, whose pixels share the
+// rows the cache holds.
+enum { OUTLINE_BATCH = 16 };
 
 // A square of side 2 * half + 1 pixels centred on p, filled black or white,
 // framed with the context's pen.
@@ -284,6 +348,53 @@ void showOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {
         return;
     drawOutline(hwnd, element, hdc, dx, dy);
     element->flags |= ELEMENT_OUTLINE_SHOWN;
+}
+
+namespace {
+
+// showOutline (show) or hideOutline for count elements side by side, at
+// their places.
+void toggleOutlines(HWND hwnd, cwElement *elements, int count, HDC hdc, bool show) {
+    if (!elements || count <= 0 || !hdc)
+        return;
+    // Drawing outlines neither scrolls nor changes the tool.
+    const int tool = currentTool(hwnd);
+    RECT visible;
+    getVisibleRect(hwnd, &visible);
+    static OutlineBatch batch;
+    int oldRop = -1;
+    for (int i = 0; i < count; ++i) {
+        cwElement *e = &elements[i];
+        if (e->selected != 1 || ((e->flags & ELEMENT_OUTLINE_SHOWN) != 0) == show)
+            continue;
+        e->flags ^= ELEMENT_OUTLINE_SHOWN;
+        getElementBoundingBox(hwnd, e);
+        RECT bounds, meet;
+        SetRect(&bounds, e->bounds[0], e->bounds[1], e->bounds[2], e->bounds[3]);
+        if (!IntersectRect(&meet, &bounds, &visible))
+            continue;
+        if (oldRop < 0)
+            oldRop = SetROP2(hdc, R2_NOTXORPEN);
+        // Under NOT-XOR the order makes no difference: an outline drawn on
+        // its own goes before the batch it would have been part of.
+        if (baselineOnlyTool(tool) || e->pathKind == PATH_LINE || !batch.add(e))
+            drawVisibleOutline(hwnd, e, hdc, 0, 0, tool);
+        if (batch.elements() >= OUTLINE_BATCH)
+            batch.draw(hwnd, hdc);
+    }
+    batch.draw(hwnd, hdc);
+    if (oldRop >= 0)
+        SetROP2(hdc, oldRop);
+}
+
+}  // namespace
+
+void showOutlines(HWND hwnd, cwElement *elements, int count, HDC hdc) {
+    toggleOutlines(hwnd, elements, count, hdc, true);
+}
+
+void hideOutlines(HWND hwnd, cwElement *elements, int count, HDC hdc) {
+    toggleOutlines(hwnd, elements, count, hdc, false);
 }
 
 void hideOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy) {

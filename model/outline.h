@@ -50,6 +50,13 @@ void selectOutline(HWND hwnd, cwElement *element, int state);
 // hideOutline removes it only when it is; each toggles outlineShown.
 void showOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy);
 void hideOutline(HWND hwnd, cwElement *element, HDC hdc, int dx, int dy);
+// showOutline for count elements side by side (a repaint's, the whole
+// selection's), drawn together where the order makes no difference: the
+// view and the tool are asked once, and the outlines of neighbouring
+// elements go in the same calls.
+void showOutlines(HWND hwnd, cwElement *elements, int count, HDC hdc);
+// hideOutline for count elements side by side, as showOutlines draws them.
+void hideOutlines(HWND hwnd, cwElement *elements, int count, HDC hdc);
 // Clears outlineShown without drawing: a repaint has wiped the outline.
 void markOutlineAsHidden(HWND hwnd, cwElement *element);
 

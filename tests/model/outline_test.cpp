@@ -94,6 +94,58 @@ TEST_F(OutlineTest, RepaintMarksOutlinesHiddenAndDrawsTheSelectedOnesAgain) {
     EXPECT_TRUE(shown(1));
 }
 
+// A repaint draws the outlines of neighbouring elements together. What it
+// draws must be each element's own outline: taken off one by one they leave
+// the picture of a repaint with nothing selected, and put back one by one
+// they give the repaint's picture again.
+TEST_F(OutlineTest, RepaintDrawsEachOutlineAsItWouldAlone) {
+    // More elements than are drawn in one go, of every kind, some overlapping
+    // and one reaching past the window's right edge (450 points).
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(1, wave(20 + (i % 5) * 80, 40 + (i / 5) * 45, 18, 4));
+    ASSERT_EQ(1, wave(50, 60, 30, 5));
+    ASSERT_EQ(1, oval(200, 250, 60, 30));
+    ASSERT_EQ(1, create({{300, 220}, {380, 230}, {360, 290}, {310, 280}}, PATH_CLOSED));
+    ASSERT_EQ(1, line(30, 270, 480, 285));
+    const int n = count();
+    for (int i = 0; i < n; ++i)
+        setSelected(i, 1);
+    // Handles of adjusting nodes: the first and last of an open path (one
+    // handle each), node 0 of a closed path (both), a top path's node; a
+    // selected node's black square.
+    const int both = NODE_ADJUSTING | NODE_IN_SELECTED | NODE_OUT_SELECTED;
+    with(0, [&](cwElement *e) { selectNode(draw_, e, 0, NODE_ADJUSTING | NODE_OUT_SELECTED); });
+    with(1, [&](cwElement *e) { selectNode(draw_, e, 3, NODE_ADJUSTING | NODE_IN_SELECTED); });
+    with(2, [&](cwElement *e) { selectNode(draw_, e, 4 + 2, both); });
+    with(5, [&](cwElement *e) { selectNode(draw_, e, 1, NODE_SELECTED); });
+    with(17, [&](cwElement *e) { selectNode(draw_, e, 2, both); });
+    with(21, [&](cwElement *e) { selectNode(draw_, e, 0, both); });
+    with(22, [&](cwElement *e) { selectNode(draw_, e, 4 + 1, NODE_ADJUSTING); });
+    setTool(selectTool);
+    InvalidateRect(draw_, nullptr, FALSE);
+    std::vector<uint32_t> painted = settledPixels();
+    for (int i = 0; i < n; ++i) {
+        EXPECT_TRUE(shown(i)) << i;
+        onWindow(i, [&](cwElement *e, HDC hdc) { hideOutline(draw_, e, hdc, 0, 0); });
+    }
+    std::vector<uint32_t> clean = pixels();
+    EXPECT_GT(changed(painted, clean).size(), 1000u);
+    for (int i = 0; i < n; ++i)
+        setSelected(i, 0);
+    InvalidateRect(draw_, nullptr, FALSE);
+    EXPECT_TRUE(changed(clean, settledPixels()).empty());
+    for (int i = 0; i < n; ++i) {
+        setSelected(i, 1);
+        onWindow(i, [&](cwElement *e, HDC hdc) { showOutline(draw_, e, hdc, 0, 0); });
+    }
+    EXPECT_TRUE(changed(painted, pixels()).empty());
+    // The whole selection taken off and put back together, as a drag does.
+    hideAllOutlines(draw_);
+    EXPECT_TRUE(changed(clean, pixels()).empty());
+    showAllOutlines(draw_);
+    EXPECT_TRUE(changed(painted, pixels()).empty());
+}
+
 TEST_F(OutlineTest, TypeToolShowsTheBaselineOnly) {
     ASSERT_EQ(1, line(100, 150, 300, 150));
     settledPixels();
