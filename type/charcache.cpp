@@ -198,6 +198,24 @@ bool inkOutside(const cwChar *c, const InkView &view, const RECT &clip) {
             c->inkBox[3] <= clip.top);
 }
 
+// Pixel v of the reference point in outline units at scale s (outline units
+// per pixel), rounded as roundFixed(fixmul(wholeFixed(v), s)) rounds, but not
+// cut to 16 bits: a glyph stretched far along its path reaches the window
+// from a reference point thousands of pixels outside it, and a cut one would
+// draw it where it is not, though its box (from the true point) passes it over
+// in the next repaint.
+int outlineOffset(int v, Fixed s) {
+    const int64_t far = (int64_t)1 << 24;  // pixels: the product stays within 64 bits
+    const int64_t at = v > far ? far : v < -far ? -far : v;
+    int64_t p = at * 65536 * s;
+    p += p >= 0 ? 0x8000 : 0x7FFF;
+    int64_t r = p >> 16;
+    r += r >= 0 ? 0x8000 : 0x7FFF;
+    r >>= 16;
+    const int64_t limit = (int64_t)1 << 30;
+    return (int)(r > limit ? limit : r < -limit ? -limit : r);
+}
+
 // Draws the valid cache of c at its reference point on the paint context,
 // one logical unit being one outline unit at this zoom.
 void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
@@ -216,8 +234,7 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
         setInkBox(c, px, f.dpiX, f.dpiY, d.view);
     }
     const Fixed sx = f.sx, sy = f.sy;
-    const int ox = clamp16(roundFixed(fixmul(wholeFixed(px.x), sx)));
-    const int oy = clamp16(roundFixed(fixmul(wholeFixed(px.y), sy)));
+    const int ox = outlineOffset(px.x, sx), oy = outlineOffset(px.y, sy);
     const int n = c->outlinePointCount, contours = c->outlineContourCount;
     static std::vector<int> counts;
 
