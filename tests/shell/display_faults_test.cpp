@@ -10,8 +10,9 @@
 
 #include "platform/hooks.h"
 #include "type/caret.h"
+#include "model/docview.h"
 #include "model/document.h"
-#include "model/document.h"
+#include "model/element.h"
 #include "view/draw.h"
 #include "view/select.h"
 #include "view/toolbox.h"
@@ -188,6 +189,36 @@ TEST_F(DisplayFaults, ANodeAddedByCtrlClickRedrawsTheGlyphsItMoved) {
     }
     seq_->click(onPath, MK_CONTROL);
     ASSERT_EQ(5, seq_->nodeCount(0)) << "the Ctrl click at " << onPath.x << "," << onPath.y;
+    EXPECT_EQ(0, seq_->differingPixels());
+}
+
+// A glyph stretched along a top path high above its baseline, in draft mode
+// at 400 %: its baseline point, where its outline is placed from, lies
+// thousands of pixels below the window, and so does all of its ink, though
+// the element's top path passes through the window. The glyph shows nowhere,
+// neither in the paint that bends it nor in the next.
+TEST_F(DisplayFaults, AGlyphFarBelowTheWindowShowsNowhere) {
+    lineWithText(POINT{150, 300}, POINT{600, 300}, "I");
+    seq_->command(displaytest::CMD_DRAFT);
+    seq_->clickCell(selectTool);
+    {
+        ElementsLock lock(draw_);
+        cwElement *e = lock.at(0);
+        ASSERT_TRUE(e);
+        ASSERT_EQ(2, e->nodeCount);
+        BlockLock<cwNode> base(e->hBaseNodes), top(e->hTopNodes);
+        for (int i = 0; i < 2; ++i) {
+            base[i].pt = FPOINT{(760 + 240 * i) << 16, 1500 << 16};
+            top[i].pt = FPOINT{(760 + 240 * i) << 16, (900 - 160 * i) << 16};
+        }
+        base.unlock();
+        top.unlock();
+        reshapeElement(draw_, e);
+    }
+    // The view at 400 % about the page's middle: 701 to 882 points across,
+    // 727 to 857 down.
+    setDocumentSize(draw_, 2);
+    cwHookPump();
     EXPECT_EQ(0, seq_->differingPixels());
 }
 
