@@ -34,6 +34,29 @@ TEST(FixdivFloat, AnswersWhatFixdivAnswers) {
     }
 }
 
+// chordLength must answer getLength to the bit: the axes, the diagonal, the
+// components that saturate (-0x80000000), products that leave the range, and
+// a spread of magnitudes and ratios.
+TEST(ChordLength, AnswersWhatGetLengthAnswers) {
+    const Fixed edges[] = {0, 1, -1, 3, 4, 0x7FFF, 0x8000, 0x10000, -0x10000, 0x12345, 0x7FFFFFFF,
+                           (Fixed)0x80000000, 0x7FFFFFFE, (Fixed)0x80000001, 0x40000000, -0x40000000,
+                           0x5A827999, 3 << 16, 4 << 16, 1000 << 16, -(1000 << 16)};
+    for (Fixed dx : edges)
+        for (Fixed dy : edges)
+            ASSERT_EQ(getLength(dx, dy), chordLength(dx, dy)) << dx << ", " << dy;
+    uint64_t seed = 0x2545F4914F6CDD1Dull;
+    auto next = [&seed]() {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 2000000; ++i) {
+        const uint64_t r = next(), q = next();
+        const Fixed dx = (Fixed)(uint32_t)r >> (int)((r >> 32) & 31);
+        const Fixed dy = (Fixed)(uint32_t)q >> (int)((q >> 32) & 31);
+        ASSERT_EQ(getLength(dx, dy), chordLength(dx, dy)) << dx << ", " << dy;
+    }
+}
+
 // ---- length ----
 
 TEST(BezierLength, StraightPathsMeasureExactly) {
