@@ -75,7 +75,7 @@ inline Fixed chordLength(Fixed dx, Fixed dy) {
     const uint32_t b = ax > ay ? ay : ax;
     if (a == 0)
         return 0;
-    const uint64_t q = (uint64_t)((double)(int64_t)((uint64_t)b << 17) / (double)a);
+    const uint64_t q = (uint64_t)(int64_t)((double)(int64_t)((uint64_t)b << 17) / (double)a);
     // b / a in 0..1 as Fixed, times 64: the table index lies in 0..64.
     const uint32_t s = (uint32_t)((q + 1) >> 1) << 6;
     const uint32_t i = s >> 16;
