@@ -42,14 +42,14 @@ inline Fixed wrappingSum(Fixed a, Fixed b) { return (Fixed)((uint32_t)a + (uint3
 // offset scaled by the local distance |t - b| against the ascent, along
 // b - t from b, as getPointOnSlope(b, t, b, distance, 0.0) places it, with
 // the distance measured once for the scale and the direction.
-inline FPOINT descenderPoint(FPOINT b, FPOINT t, Fixed ascent, Fixed offset) {
+inline FPOINT descenderPoint(FPOINT b, FPOINT t, const WholeDivisor &ascent, Fixed offset) {
     const Fixed vx = (Fixed)((uint32_t)b.x - (uint32_t)t.x);
     const Fixed vy = (Fixed)((uint32_t)b.y - (uint32_t)t.y);
     // |b - t| is |t - b|: the magnitude of a wrapped negation is the same.
     const Fixed length = chordLength(vx, vy);
     if (length == 0)
         return b;
-    const Fixed distance = fixmul(fixdivFloat(length, ascent), offset);
+    const Fixed distance = fixmul(ascent.divide(length), offset);
     const Fixed k = fixdivFloat(distance, length);
     return FPOINT{(Fixed)((uint32_t)b.x + (uint32_t)fixmul(vx, k)),
                   (Fixed)((uint32_t)b.y + (uint32_t)fixmul(vy, k))};
@@ -280,12 +280,14 @@ int createDescendCurve(HWND hwnd, cwElement *element) {
     // The lengths asked of the baseline only grow along the walk, so a cursor
     // steps to each from the last instead of searching all the nodes again.
     PathCursor along(base.get(), n, kind, cum.data());
+    // The ascent is a whole number of points: its division by multiplication.
+    const WholeDivisor perAscent(element->ascent);
     auto place = [&](FPOINT t, Fixed len) {
         FPOINT b;
         along.at(len, &b);
         // Without an ascent there is no scale for the local distance; the
         // descender then sits on the baseline.
-        return ascent > 0 ? descenderPoint(b, t, ascent, offset) : b;
+        return ascent > 0 ? descenderPoint(b, t, perAscent, offset) : b;
     };
     // Walk the top path in order of length: nodes 1 .. n - 1, then node 0
     // (the closing segment of a closed path). Each piece is measured as its

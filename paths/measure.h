@@ -87,6 +87,35 @@ inline Fixed chordLength(Fixed dx, Fixed dy) {
     return m > fixedat::kMaxMagnitude ? (Fixed)INT32_MAX : (Fixed)m;
 }
 
+// fixdiv(v, divisor) to the bit for lengths v >= 0 and a divisor of a whole
+// number of points A (1 .. 32767), the same for many v, without a division:
+// (v << 17) / (A << 16) is 2v / A, below 2^32, and the floor of that is the
+// product with m = ceil(2^(32 + l) / A), A <= 2^l, shifted back by 32 + l
+// (m A lies within 2^l above 2^(32 + l), so no quotient of a 32-bit
+// dividend rounds past the next whole number).
+class WholeDivisor {
+public:
+    // points: 1 .. 32767; any other leaves a divisor that answers 0.
+    explicit WholeDivisor(int points) {
+        if (points < 1 || points > 32767)
+            return;
+        while ((1 << shift_) < points)
+            ++shift_;
+        const unsigned __int128 top = (unsigned __int128)1 << (32 + shift_);
+        magic_ = (uint64_t)((top + (unsigned)points - 1) / (unsigned)points);
+        shift_ += 32;
+    }
+    Fixed divide(Fixed v) const {
+        const uint64_t q = (uint64_t)(((unsigned __int128)((uint64_t)(uint32_t)v << 1) * magic_) >> shift_);
+        const uint64_t m = (q + 1) >> 1;
+        return m > fixedat::kMaxMagnitude ? (Fixed)INT32_MAX : (Fixed)m;
+    }
+
+private:
+    int shift_ = 0;
+    uint64_t magic_ = 0;
+};
+
 // Many positions on one path whose lengths lie close together, as the points
 // of one glyph do: the segment and piece of the last answer are kept and the
 // next is found by stepping from there. Answers exactly what

@@ -57,6 +57,34 @@ TEST(ChordLength, AnswersWhatGetLengthAnswers) {
     }
 }
 
+// The division by a whole number of points answers fixdiv for every divisor,
+// at the lengths where the quotient changes, where it rounds, and where the
+// largest lengths saturate.
+TEST(WholeDivisor, AnswersWhatFixdivAnswers) {
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed]() {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return seed;
+    };
+    for (int a = 1; a <= 32767; ++a) {
+        const WholeDivisor d(a);
+        const Fixed divisor = a * FIXED_ONE;
+        std::vector<Fixed> lengths = {0, 1, 2, 0x7FFF, 0x10000, 0x7FFFFFFF, 0x7FFFFFFE, 0x40000000};
+        // 2v / a crosses a whole number (and the rounding bit) near v = k a / 2.
+        for (int64_t k : {(int64_t)1, (int64_t)2, (int64_t)3, (int64_t)0x1FFFF, (int64_t)(next() % 0xFFFFFFFF),
+                          (int64_t)0xFFFFFFFF / a * a / 2 + a})
+            for (int64_t e = -1; e <= 1; ++e) {
+                const int64_t v = k * a / 2 + e;
+                if (v >= 0 && v <= INT32_MAX)
+                    lengths.push_back((Fixed)v);
+            }
+        for (int i = 0; i < 24; ++i)
+            lengths.push_back((Fixed)((uint32_t)next() >> (1 + (int)(next() % 31))));
+        for (Fixed v : lengths)
+            ASSERT_EQ(fixdiv(v, divisor), d.divide(v)) << v << " / " << a;
+    }
+}
+
 // ---- length ----
 
 TEST(BezierLength, StraightPathsMeasureExactly) {
