@@ -59,12 +59,13 @@ inline Fixed fixdivFloat(Fixed a, Fixed b) {
     return withSign(m, negative);
 }
 
-// getLength to the bit, in line: a reshape measures every chord of its
-// three paths, 48 a segment. With 0 <= b <= a the ratio b / a neither
-// saturates nor takes a sign, so fixdiv's quotient reduces to the floating
-// one of fixdivFloat and its rounding, and the first interpolation (a
-// difference of two rising table entries times a fraction below 1) to a
-// rounded shift; only the product with a can leave the range.
+// getLength to the bit, in line: a reshape measures every chord of its three
+// paths and the distance of every descender point, 64 a segment. With
+// 0 <= b <= a the ratio b / a neither saturates nor takes a sign, so fixdiv's
+// quotient reduces to the floating one of fixdivFloat and its rounding, and
+// the first interpolation (a difference of two rising table entries times a
+// fraction below 1) to a rounded shift; only the product with a can leave
+// the range.
 inline Fixed chordLength(Fixed dx, Fixed dy) {
     // |v|, -0x80000000 becoming the largest value as getLength takes it.
     auto magnitudeOf = [](Fixed v) -> uint32_t {
