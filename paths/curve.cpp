@@ -22,16 +22,37 @@ const Fixed kOvalDivisor = 0x00038000;
 const Fixed kFreeDivisor = 0x00080000;
 
 // Half-way from a to b, rounded towards minus infinity as a 32-bit arithmetic
-// shift of the difference does: floor((a + b) / 2), taken as the halves of a
-// and b plus the bit both odd values lose, so that no sum can overflow (a
-// saturated coordinate included).
-inline Fixed halfway(Fixed a, Fixed b) { return (a >> 1) + (b >> 1) + (a & b & 1); }
+// shift of the difference does: floor((a + b) / 2), the sum taken in 64 bits
+// so that it cannot overflow (a saturated coordinate included); the half lies
+// between a and b and fits again.
+inline Fixed halfway(Fixed a, Fixed b) { return (Fixed)(((int64_t)a + b) >> 1); }
 
 // a - b limited to the Fixed range, so that far-apart points give a large
 // vector rather than a wrapped one.
 inline Fixed difference(Fixed a, Fixed b) {
     int64_t d = (int64_t)a - (int64_t)b;
     return d > INT32_MAX ? INT32_MAX : d < INT32_MIN ? INT32_MIN : (Fixed)d;
+}
+
+// a + b as the wrapping sum of the 32-bit lengths (sums of lengths taken in
+// a different order give the same bits).
+inline Fixed wrappingSum(Fixed a, Fixed b) { return (Fixed)((uint32_t)a + (uint32_t)b); }
+
+// The descender's point under the top point t for the baseline point b: the
+// offset scaled by the local distance |t - b| against the ascent, along
+// b - t from b, as getPointOnSlope(b, t, b, distance, 0.0) places it, with
+// the distance measured once for the scale and the direction.
+inline FPOINT descenderPoint(FPOINT b, FPOINT t, const WholeDivisor &ascent, Fixed offset) {
+    const Fixed vx = (Fixed)((uint32_t)b.x - (uint32_t)t.x);
+    const Fixed vy = (Fixed)((uint32_t)b.y - (uint32_t)t.y);
+    // |b - t| is |t - b|: the magnitude of a wrapped negation is the same.
+    const Fixed length = chordLength(vx, vy);
+    if (length == 0)
+        return b;
+    const Fixed distance = fixmul(ascent.divide(length), offset);
+    const Fixed k = fixdivFloat(distance, length);
+    return FPOINT{(Fixed)((uint32_t)b.x + (uint32_t)fixmul(vx, k)),
+                  (Fixed)((uint32_t)b.y + (uint32_t)fixmul(vy, k))};
 }
 
 inline FPOINT halfway(FPOINT a, FPOINT b) { return FPOINT{halfway(a.x, b.x), halfway(a.y, b.y)}; }
@@ -52,9 +73,12 @@ void clearSegment(cwNode *node) {
 }
 
 // The drawing routine's subdivision, Levels halvings deep: the end point of
-// each of the 2^Levels sub-curves goes to *out in order, out advancing.
+// each of the 2^Levels sub-curves goes to *out in order, out advancing. In
+// line to the last halving: every segment of every reshaped path goes through
+// it, and the calls cost as much as the halvings.
 template <int Levels>
-void drawSubdivide(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3, FPOINT *&out) {
+__attribute__((always_inline)) inline void drawSubdivide(FPOINT p0, FPOINT p1, FPOINT p2, FPOINT p3,
+                                                        FPOINT *&out) {
     if constexpr (Levels == 0) {
         *out++ = p3;
     } else {
@@ -173,17 +197,20 @@ int createCurve(HWND hwnd, cwNode *nodes, int nodeCount, int pathKind) {
 Fixed getBezierPoints(const cwNode *start, cwNode *end) {
     FPOINT p[4];
     bezierPoints(start, end, p);
-    subdivideBezier(p[0], p[1], p[2], p[3], 0, FLAT_POINTS, end->flat);
-    end->flat[FLAT_POINTS - 1] = end->pt;
-    Fixed total = 0;
+    // The halvings in line: the same points subdivideBezier finds, and the
+    // last is the end node's own point.
+    FPOINT *out = end->flat;
+    drawSubdivide<4>(p[0], p[1], p[2], p[3], out);
+    // Summed as 32-bit words wrap: the lengths between far-apart points may.
+    uint32_t total = 0;
     FPOINT from = p[0];
     for (int k = 0; k < FLAT_POINTS; ++k) {
         const FPOINT &to = end->flat[k];
-        end->pieceLen[k] = getLength(to.x - from.x, to.y - from.y);
-        total += end->pieceLen[k];
+        end->pieceLen[k] = chordLength(to.x - from.x, to.y - from.y);
+        total += (uint32_t)end->pieceLen[k];
         from = to;
     }
-    return total;
+    return (Fixed)total;
 }
 
 int createTopCurve(HWND hwnd, cwElement *element) {
@@ -240,57 +267,67 @@ int createDescendCurve(HWND hwnd, cwElement *element) {
         return 0;
     int kind = element->pathKind;
     bool closed = isClosedPath(kind);
-    Fixed ratio = fixdiv(getBezierLength(base.get(), n), getBezierLength(top.get(), n));
+    // The baseline's positions are found from its cumulative lengths, whose
+    // last entry plus node 0's segment is the whole length: the same sum as
+    // getBezierLength's, without another walk over the nodes.
+    static std::vector<Fixed> cum;
+    getCumulativeLengths(base.get(), n, &cum);
+    const Fixed baseLength = wrappingSum(cum[(size_t)n - 1], base[0].segLen);
+    Fixed ratio = fixdiv(baseLength, getBezierLength(top.get(), n));
     Fixed offset = (Fixed)((element->elementFlags & 8) ? element->ascent : element->descent) * FIXED_ONE;
     Fixed ascent = (Fixed)element->ascent * FIXED_ONE;
 
-    // Walk the top path in order of length: nodes 1 .. n - 1, then node 0
-    // (the closing segment of a closed path, only the start point otherwise).
-    std::vector<Fixed> cum;
-    getCumulativeLengths(base.get(), n, &cum);
     // The lengths asked of the baseline only grow along the walk, so a cursor
     // steps to each from the last instead of searching all the nodes again.
     PathCursor along(base.get(), n, kind, cum.data());
-    Fixed acc = 0;
-    for (int step = 1; step <= n; ++step) {
-        int i = step % n;
-        for (int j = 0; j < FLAT_POINTS; ++j) {
-            if (i == 0 && !closed) {
-                j = FLAT_POINTS - 1;
-                acc = 0;
-            } else {
-                acc += top[i].pieceLen[j];
-            }
-            FPOINT t = j == FLAT_POINTS - 1 ? top[i].pt : top[i].flat[j];
-            FPOINT b;
-            along.at(fixmul(ratio, acc), &b);
-            FPOINT d = b;
-            // Without an ascent there is no scale for the local distance; the
-            // descender then sits on the baseline.
-            if (ascent > 0) {
-                Fixed k = fixdiv(getLength(t.x - b.x, t.y - b.y), ascent);
-                getPointOnSlope(b, t, b, fixmul(k, offset), 0.0, &d);
-            }
-            desc[i].flat[j] = d;
-            if (j == FLAT_POINTS - 1)
-                desc[i].pt = d;
-        }
+    // The ascent is a whole number of points: its division by multiplication.
+    const WholeDivisor perAscent(element->ascent);
+    auto place = [&](FPOINT t, Fixed len) {
+        FPOINT b;
+        along.at(len, &b);
+        // Without an ascent there is no scale for the local distance; the
+        // descender then sits on the baseline.
+        return ascent > 0 ? descenderPoint(b, t, perAscent, offset) : b;
+    };
+    // Walk the top path in order of length: nodes 1 .. n - 1, then node 0
+    // (the closing segment of a closed path). Each piece is measured as its
+    // end is placed, from the point before it; an open path's start is placed
+    // first (it is the point at length 0 and owns no segment), a closed
+    // path's is the end of the walk, so the first piece of node 1 waits for it.
+    FPOINT from = {0, 0};
+    if (!closed) {
+        desc[0].pt = desc[0].flat[FLAT_POINTS - 1] = place(top[0].pt, 0);
+        from = desc[0].pt;
+        desc[0].inVec = desc[0].outVec = FPOINT{0, 0};
+        clearSegment(&desc[0]);
     }
-    for (int i = 0; i < n; ++i) {
-        desc[i].inVec = desc[i].outVec = FPOINT{0, 0};
-        if (i == 0 && !closed) {
-            clearSegment(&desc[0]);
-            continue;
-        }
-        FPOINT from = desc[i == 0 ? n - 1 : i - 1].pt;
-        Fixed total = 0;
+    Fixed acc = 0;
+    const int last = closed ? n : n - 1;
+    for (int step = 1; step <= last; ++step) {
+        const int i = step % n;
+        const cwNode &t = top[i];
+        cwNode &d = desc[i];
+        // Summed as 32-bit words wrap, as getBezierPoints sums.
+        uint32_t total = 0;
         for (int j = 0; j < FLAT_POINTS; ++j) {
-            FPOINT to = desc[i].flat[j];
-            desc[i].pieceLen[j] = getLength(to.x - from.x, to.y - from.y);
-            total += desc[i].pieceLen[j];
-            from = to;
+            acc += t.pieceLen[j];
+            const FPOINT p = place(j == FLAT_POINTS - 1 ? t.pt : t.flat[j], fixmul(ratio, acc));
+            d.flat[j] = p;
+            if (step > 1 || j > 0 || !closed) {
+                d.pieceLen[j] = chordLength(p.x - from.x, p.y - from.y);
+                total += (uint32_t)d.pieceLen[j];
+            }
+            from = p;
         }
-        desc[i].segLen = total;
+        d.pt = from;
+        d.segLen = (Fixed)total;
+        d.inVec = d.outVec = FPOINT{0, 0};
+    }
+    if (closed) {
+        cwNode &first = desc[1];
+        const FPOINT to = first.flat[0], start = desc[0].pt;
+        first.pieceLen[0] = chordLength(to.x - start.x, to.y - start.y);
+        first.segLen = wrappingSum(first.segLen, first.pieceLen[0]);
     }
     // The band around an open path reaches past its ends along the end
     // tangents (findPointAtLength follows node 0's outVec and the last

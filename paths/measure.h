@@ -10,6 +10,7 @@
 
 #include "core/fixedat.h"
 #include "core/geom.h"
+#include "core/misc.h"
 #include "model/element.h"
 #include "model/node.h"
 #include "platform/wintypes.h"
@@ -57,6 +58,64 @@ inline Fixed fixdivFloat(Fixed a, Fixed b) {
         return saturate(negative);
     return withSign(m, negative);
 }
+
+// getLength to the bit, in line: a reshape measures every chord of its three
+// paths and the distance of every descender point, 64 a segment. With
+// 0 <= b <= a the ratio b / a neither saturates nor takes a sign, so fixdiv's
+// quotient reduces to the floating one of fixdivFloat and its rounding, and
+// the first interpolation (a difference of two rising table entries times a
+// fraction below 1) to a rounded shift; only the product with a can leave
+// the range.
+inline Fixed chordLength(Fixed dx, Fixed dy) {
+    // |v|, -0x80000000 becoming the largest value as getLength takes it.
+    auto magnitudeOf = [](Fixed v) -> uint32_t {
+        return v == INT32_MIN ? (uint32_t)INT32_MAX : (uint32_t)(v < 0 ? -v : v);
+    };
+    const uint32_t ax = magnitudeOf(dx), ay = magnitudeOf(dy);
+    const uint32_t a = ax > ay ? ax : ay;
+    const uint32_t b = ax > ay ? ay : ax;
+    if (a == 0)
+        return 0;
+    const uint64_t q = (uint64_t)(int64_t)((double)(int64_t)((uint64_t)b << 17) / (double)a);
+    // b / a in 0..1 as Fixed, times 64: the table index lies in 0..64.
+    const uint32_t s = (uint32_t)((q + 1) >> 1) << 6;
+    const uint32_t i = s >> 16;
+    const uint64_t t = (uint64_t)(s & 0xFFFF) << 14;
+    const uint64_t rise = (uint64_t)(uint32_t)(secants[i + 1] - secants[i]) * t;
+    const uint64_t secant = (uint64_t)(uint32_t)secants[i] + ((rise + (1ull << 29)) >> 30);
+    const uint64_t p = (uint64_t)a * secant;
+    const uint64_t m = (p + (1ull << 29)) >> 30;
+    return m > fixedat::kMaxMagnitude ? (Fixed)INT32_MAX : (Fixed)m;
+}
+
+// fixdiv(v, divisor) to the bit for lengths v >= 0 and a divisor of a whole
+// number of points A (1 .. 32767), the same for many v, without a division:
+// (v << 17) / (A << 16) is 2v / A, below 2^32, and the floor of that is the
+// product with m = ceil(2^(32 + l) / A), A <= 2^l, shifted back by 32 + l
+// (m A lies within 2^l above 2^(32 + l), so no quotient of a 32-bit
+// dividend rounds past the next whole number).
+class WholeDivisor {
+public:
+    // points: 1 .. 32767; any other leaves a divisor that answers 0.
+    explicit WholeDivisor(int points) {
+        if (points < 1 || points > 32767)
+            return;
+        while ((1 << shift_) < points)
+            ++shift_;
+        const unsigned __int128 top = (unsigned __int128)1 << (32 + shift_);
+        magic_ = (uint64_t)((top + (unsigned)points - 1) / (unsigned)points);
+        shift_ += 32;
+    }
+    Fixed divide(Fixed v) const {
+        const uint64_t q = (uint64_t)(((unsigned __int128)((uint64_t)(uint32_t)v << 1) * magic_) >> shift_);
+        const uint64_t m = (q + 1) >> 1;
+        return m > fixedat::kMaxMagnitude ? (Fixed)INT32_MAX : (Fixed)m;
+    }
+
+private:
+    int shift_ = 0;
+    uint64_t magic_ = 0;
+};
 
 // Many positions on one path whose lengths lie close together, as the points
 // of one glyph do: the segment and piece of the last answer are kept and the

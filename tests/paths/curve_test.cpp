@@ -203,6 +203,36 @@ TEST(CreateTopCurve, OpenPathScalesTheBaselineHandles) {
     EXPECT_EQ(top[2].pt.x, top[2].flat[15].x);
 }
 
+// Every piece of the descender is the chord from the point before it, and a
+// segment's length the sum of its pieces: on a closed path the first piece
+// after node 0 starts at the end of the closing segment, placed last.
+class DescenderPieces : public ::testing::TestWithParam<int> {};
+
+TEST_P(DescenderPieces, AreTheChordsFromThePointBefore) {
+    const int kind = GetParam();
+    TestElement t({{100, 300}, {220, 160}, {380, 200}, {420, 340}, {260, 420}}, kind, 40, 15);
+    std::vector<cwNode> desc = t.nodes(2);
+    const int n = (int)desc.size();
+    for (int i = isClosedPath(kind) ? 0 : 1; i < n; ++i) {
+        FPOINT from = desc[i == 0 ? n - 1 : i - 1].pt;
+        uint32_t sum = 0;
+        for (int j = 0; j < 16; ++j) {
+            const FPOINT to = desc[i].flat[j];
+            EXPECT_EQ(getLength(to.x - from.x, to.y - from.y), desc[i].pieceLen[j]) << i << " " << j;
+            sum += (uint32_t)desc[i].pieceLen[j];
+            from = to;
+        }
+        EXPECT_EQ((Fixed)sum, desc[i].segLen) << i;
+        EXPECT_EQ(desc[i].pt.x, desc[i].flat[15].x) << i;
+        EXPECT_EQ(desc[i].pt.y, desc[i].flat[15].y) << i;
+    }
+    if (!isClosedPath(kind)) {
+        EXPECT_EQ(0, desc[0].segLen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DescenderPieces, ::testing::Values(PATH_OPEN, PATH_CLOSED, PATH_OVAL));
+
 // ---- reshaping ----
 
 TEST(ReshapeCurve, LineGetsItsHandlesBackAndMarksTheBoundsStale) {

@@ -34,6 +34,57 @@ TEST(FixdivFloat, AnswersWhatFixdivAnswers) {
     }
 }
 
+// chordLength must answer getLength to the bit: the axes, the diagonal, the
+// components that saturate (-0x80000000), products that leave the range, and
+// a spread of magnitudes and ratios.
+TEST(ChordLength, AnswersWhatGetLengthAnswers) {
+    const Fixed edges[] = {0, 1, -1, 3, 4, 0x7FFF, 0x8000, 0x10000, -0x10000, 0x12345, 0x7FFFFFFF,
+                           (Fixed)0x80000000, 0x7FFFFFFE, (Fixed)0x80000001, 0x40000000, -0x40000000,
+                           0x5A827999, 3 << 16, 4 << 16, 1000 << 16, -(1000 << 16)};
+    for (Fixed dx : edges)
+        for (Fixed dy : edges)
+            ASSERT_EQ(getLength(dx, dy), chordLength(dx, dy)) << dx << ", " << dy;
+    uint64_t seed = 0x2545F4914F6CDD1Dull;
+    auto next = [&seed]() {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 2000000; ++i) {
+        const uint64_t r = next(), q = next();
+        const Fixed dx = (Fixed)(uint32_t)r >> (int)((r >> 32) & 31);
+        const Fixed dy = (Fixed)(uint32_t)q >> (int)((q >> 32) & 31);
+        ASSERT_EQ(getLength(dx, dy), chordLength(dx, dy)) << dx << ", " << dy;
+    }
+}
+
+// The division by a whole number of points answers fixdiv for every divisor,
+// at the lengths where the quotient changes, where it rounds, and where the
+// largest lengths saturate.
+TEST(WholeDivisor, AnswersWhatFixdivAnswers) {
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed]() {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return seed;
+    };
+    for (int a = 1; a <= 32767; ++a) {
+        const WholeDivisor d(a);
+        const Fixed divisor = a * FIXED_ONE;
+        std::vector<Fixed> lengths = {0, 1, 2, 0x7FFF, 0x10000, 0x7FFFFFFF, 0x7FFFFFFE, 0x40000000};
+        // 2v / a crosses a whole number (and the rounding bit) near v = k a / 2.
+        for (int64_t k : {(int64_t)1, (int64_t)2, (int64_t)3, (int64_t)0x1FFFF, (int64_t)(next() % 0xFFFFFFFF),
+                          (int64_t)0xFFFFFFFF / a * a / 2 + a})
+            for (int64_t e = -1; e <= 1; ++e) {
+                const int64_t v = k * a / 2 + e;
+                if (v >= 0 && v <= INT32_MAX)
+                    lengths.push_back((Fixed)v);
+            }
+        for (int i = 0; i < 24; ++i)
+            lengths.push_back((Fixed)((uint32_t)next() >> (1 + (int)(next() % 31))));
+        for (Fixed v : lengths)
+            ASSERT_EQ(fixdiv(v, divisor), d.divide(v)) << v << " / " << a;
+    }
+}
+
 // ---- length ----
 
 TEST(BezierLength, StraightPathsMeasureExactly) {
