@@ -75,6 +75,12 @@ struct ElementDraw {
     ElementDraw(const ElementDraw &) = delete;
     ElementDraw &operator=(const ElementDraw &) = delete;
     bool ok() const { return base && top && element->nodeCount >= 2; }
+    // The baseline's point at len, found through the paths' cumulative lengths
+    // (the point the walk from the first node finds).
+    void baselinePoint(Fixed len, FPOINT *point) const {
+        findPointAtLengthIn(len, paths.base, paths.nodeCount, paths.pathKind,
+                            paths.baseCum.empty() ? nullptr : paths.baseCum.data(), point);
+    }
     // Draft mode draws outlines with the pen; otherwise glyphs are filled to
     // their outline with the brush alone.
     void use(COLORREF c) {
@@ -208,7 +214,7 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     if (cw <= 0 || ch <= 0)
         return;
     FPOINT ref = {0, 0};
-    findPointAtLength(c->startLen, d.paths.base, d.paths.nodeCount, d.paths.pathKind, &ref);
+    d.baselinePoint(c->startLen, &ref);
     POINT px;
     convertGlobalToBuffer(d.hwnd, &ref, &px, 1);
     if (!d.view.matches(c)) {
@@ -484,7 +490,7 @@ void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) {
             continue;
         // Where drawFromCache will put it, recorded as it would record it.
         FPOINT ref = {0, 0};
-        findPointAtLength(c->startLen, d.paths.base, d.paths.nodeCount, d.paths.pathKind, &ref);
+        d.baselinePoint(c->startLen, &ref);
         POINT px;
         convertGlobalToBuffer(hwnd, &ref, &px, 1);
         noteInkChangeIn(element->hChars, c);

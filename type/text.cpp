@@ -269,7 +269,8 @@ void relayoutMovedText(HWND hwnd, cwElement *e, const RECT *before, bool known, 
                     known = false;
                 if (known)
                     was.push_back({i, box});
-                reshapeChar(hwnd, &chars[i]);
+                // The layout above told the glyph areas where the places changed.
+                reshapePlacedChar(&chars[i]);
             }
         }
         // Past some fifteen hundred moved glyphs their boxes cost the region more
