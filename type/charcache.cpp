@@ -473,7 +473,9 @@ void drawChar(HWND hwnd, cwElement *element, int index, HDC hdc) {
     drawOne(d, ink, &chars[index], hdc);
 }
 
-void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) {
+namespace {
+
+void buildCaches(HWND hwnd, cwElement *element, HDC hdc, bool placeBoxes) {
     if (!element || !element->hChars || element->charCount <= 0 || !hdc)
         return;
     ElementDraw d(hwnd, element);
@@ -486,7 +488,8 @@ void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) {
         if (c->code == ' ' || c->outlineState == OUTLINE_VALID)
             continue;
         ensureCache(d, c, hdc);
-        if (c->outlineState != OUTLINE_VALID || c->outlinePointCount <= 0 || f.cw <= 0 || f.ch <= 0)
+        if (!placeBoxes || c->outlineState != OUTLINE_VALID || c->outlinePointCount <= 0 || f.cw <= 0 ||
+            f.ch <= 0)
             continue;
         // Where drawFromCache will put it, recorded as it would record it.
         FPOINT ref = {0, 0};
@@ -496,6 +499,14 @@ void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) {
         noteInkChangeIn(element->hChars, c);
         setInkBox(c, px, f.dpiX, f.dpiY, d.view);
     }
+}
+
+}  // namespace
+
+void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) { buildCaches(hwnd, element, hdc, true); }
+
+void buildTextCachesOnly(HWND hwnd, cwElement *element, HDC hdc) {
+    buildCaches(hwnd, element, hdc, false);
 }
 
 void drawText(HWND hwnd, cwElement *element, HDC hdc) {

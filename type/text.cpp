@@ -282,6 +282,7 @@ void relayoutMovedText(HWND hwnd, cwElement *e, const RECT *before, bool known, 
     getScrollOffsets(hwnd, &scrollX, &scrollY);
     // Where each moved glyph was (buffer pixels); empty for one that showed nothing.
     std::vector<std::pair<int, RECT>> was;
+    int movedCount = 0;
     {
         BlockLock<cwChar> chars(e->hChars);
         if (!chars)
@@ -290,28 +291,43 @@ void relayoutMovedText(HWND hwnd, cwElement *e, const RECT *before, bool known, 
             const std::pair<Fixed, Fixed> &old = lengths[(size_t)(i - from)];
             if (chars[i].startLen != old.first || chars[i].endLen != old.second) {
                 RECT box;
-                if (known && !shownBox(chars[i], scale, scrollX, scrollY, old.first, &box))
+                // Past some fifteen hundred moved glyphs their boxes cost the
+                // region more than repainting the whole element does.
+                if (known && (movedCount >= kMostMovedBoxes ||
+                              !shownBox(chars[i], scale, scrollX, scrollY, old.first, &box)))
                     known = false;
                 if (known)
                     was.push_back({i, box});
+                ++movedCount;
                 // The layout above told the glyph areas where the places changed.
                 reshapePlacedChar(&chars[i]);
             }
         }
-        // Past some fifteen hundred moved glyphs their boxes cost the region more
-        // than repainting the whole element does.
-        if (was.size() > kMostMovedBoxes)
-            known = false;
     }
+    auto buildMoved = [&](bool placeBoxes) {
+        if (HDC dc = GetDC(hwnd)) {
+            if (placeBoxes)
+                buildTextCaches(hwnd, e, dc);
+            else
+                buildTextCachesOnly(hwnd, e, dc);
+            ReleaseDC(hwnd, dc);
+        }
+    };
     if (!known) {
+        // Built here, the moved glyphs of an element on the screen cost the
+        // same as in the repaint, which would build them all, but one pass
+        // building them and one drawing them keep each pass's code in the
+        // processor's cache, where the repaint would take turns. Where they
+        // land the repaint records: the element's whole area is repainted.
+        RECT client, meet;
+        GetClientRect(hwnd, &client);
+        if (movedCount > 0 && before && IntersectRect(&meet, before, &client))
+            buildMoved(false);
         eraseBoth();
         return;
     }
     if (!was.empty())
-        if (HDC dc = GetDC(hwnd)) {
-            buildTextCaches(hwnd, e, dc);
-            ReleaseDC(hwnd, dc);
-        }
+        buildMoved(true);
     {
         // The removed glyphs' box goes with the run of their neighbours: a
         // short text is then repainted through one rectangle.
