@@ -559,16 +559,22 @@ void BM_Edit(benchmark::State &state) {
     // Once untimed: the first edit after a caret move takes the undo snapshot.
     edit();
     restore();
+    // Glyph caches built by the timed steps: an edit and its reference
+    // should build the same.
+    unsigned long built = 0;
     for (auto _ : state) {
+        const unsigned long before = cwCharCacheBuildCount();
         CW_COUNT_TOGGLE();
         edit();
         CW_COUNT_TOGGLE();
+        built += cwCharCacheBuildCount() - before;
         state.PauseTiming();
         restore();
         state.ResumeTiming();
     }
     if (cwHookMessageBoxes().size() != refused)
         state.SkipWithError("an edit was refused");
+    state.counters["builds"] = benchmark::Counter((double)built, benchmark::Counter::kAvgIterations);
     leaveEditPath(p, index);
     swapDocument(p);
     InvalidateRect(p.draw, nullptr, FALSE);

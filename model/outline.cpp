@@ -569,12 +569,26 @@ int BandSides::at(Fixed len, FPOINT *topOut, FPOINT *descOut) {
     const Fixed ascent = wholeFixed(element->ascent);
     const Fixed reach = wholeFixed(2048);  // far enough to cross any top path on the canvas
     FPOINT b, t;
-    PathPos p = findPointAtLength(len, base, n, kind, &b);
     const WORD tailoring = element->elementFlags;
     const bool bit0 = tailoring & 1, bit1 = tailoring & 2, bit2 = tailoring & 4;
+    const bool alongTop = (bit0 && !bit1) || (!bit0 && !bit2);
+    if (!onBase_ && many_) {
+        getCumulativeLengths(base, n, &baseCum_);
+        onBase_.emplace(base, n, kind, baseCum_.data());
+        if (alongTop) {
+            getCumulativeLengths(top, n, &topCum_);
+            onTop_.emplace(top, n, kind, topCum_.data());
+        }
+    }
+    many_ = true;
+    PathPos p = onBase_ ? onBase_->at(len, &b) : findPointAtLength(len, base, n, kind, &b);
     const Fixed baseLength = baseLength_;
-    if ((bit0 && !bit1) || (!bit0 && !bit2)) {
-        findPointAtLength(fixmul(len, ratio_), top, n, kind, &t);
+    if (alongTop) {
+        const Fixed along = fixmul(len, ratio_);
+        if (onTop_)
+            onTop_->at(along, &t);
+        else
+            findPointAtLength(along, top, n, kind, &t);
     } else if (bit0 && bit1 && !bit2) {
         FPOINT a0, a1, far;
         getCurveTangent(len, base, n, kind, &a0, &a1);

@@ -6,10 +6,14 @@
 // length on the baseline.
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "core/fixedat.h"
 #include "core/geom.h"
 #include "core/memory.h"
 #include "model/element.h"
+#include "paths/measure.h"
 #include "platform/wintypes.h"
 
 // The drawing window's own context, saved, with the window origin of the
@@ -86,8 +90,10 @@ int getBoundsIntersects(HWND hwnd, cwElement *element, Fixed len, FPOINT *top,
                         FPOINT *descender);
 
 // getBoundsIntersects for many lengths of one element: the paths locked and
-// their lengths measured once. The element's paths must not change while it
-// is in use.
+// their lengths measured once, and each length found on them by stepping from
+// the one before (lengths close together, as the caret positions of a text,
+// are then found in constant rather than linear time). The element's paths
+// must not change while it is in use.
 class BandSides {
   public:
     explicit BandSides(cwElement *element);
@@ -98,4 +104,9 @@ class BandSides {
     BlockLock<cwNode> base_, top_;
     bool ok_ = false;
     Fixed baseLength_ = 0, ratio_ = 0;
+    // From the second length on (one length is found as fast by a walk):
+    // the paths' cumulative lengths and a cursor on each.
+    bool many_ = false;
+    std::vector<Fixed> baseCum_, topCum_;
+    std::optional<PathCursor> onBase_, onTop_;
 };

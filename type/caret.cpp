@@ -524,8 +524,14 @@ int handleTextKey(HWND hwnd, int key, int ctrl, int shift) {
         hideCaret(hwnd, 1, 0);
         registerText(hwnd);
         deleteSelectedCharacters(hwnd, e, key, 0);
-        moveCaret(hwnd);
-        showCaret(hwnd, 0);
+        // The repaint the deletion asked for takes the caret off and puts it
+        // back at its new place (showDocument): shown here as well, it would
+        // be drawn and taken off again for nothing. Without a repaint to
+        // come, it is shown here.
+        if (!GetUpdateRect(hwnd, nullptr, FALSE)) {
+            moveCaret(hwnd);
+            showCaret(hwnd, 0);
+        }
         setCurrentAttributes(hwnd, e);
         acted = 1;
     } else if (key == VK_END || key == VK_HOME || key == VK_LEFT || key == VK_RIGHT) {

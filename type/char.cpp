@@ -348,6 +348,11 @@ void reshapeChar(HWND hwnd, cwChar *record) {
     }
 }
 
+void reshapePlacedChar(cwChar *record) {
+    if (record && record->outlineState == OUTLINE_VALID)
+        record->outlineState = OUTLINE_STALE;
+}
+
 void reshapeText(HWND hwnd, cwElement *element) {
     if (!element)
         return;

@@ -58,6 +58,11 @@ void setupTextLocation(HWND hwnd, cwElement *element);
 
 // Marks a valid outline cache stale (state 1 becomes 3).
 void reshapeChar(HWND hwnd, cwChar *record);
+// reshapeChar for a character whose new place its element's layout has just
+// reported (layoutText, layoutTextFrom; nothing joined the glyph boxes
+// since): the kept glyph areas already start over before it, so none is
+// looked at again, which reshapeChar does for every area kept.
+void reshapePlacedChar(cwChar *record);
 // reshapeChar for every character of element; sets boundsStale and drops a
 // kept layout (what made the caches stale may move the glyphs).
 void reshapeText(HWND hwnd, cwElement *element);

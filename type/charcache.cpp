@@ -75,6 +75,12 @@ struct ElementDraw {
     ElementDraw(const ElementDraw &) = delete;
     ElementDraw &operator=(const ElementDraw &) = delete;
     bool ok() const { return base && top && element->nodeCount >= 2; }
+    // The baseline's point at len, found through the paths' cumulative lengths
+    // (the point the walk from the first node finds).
+    void baselinePoint(Fixed len, FPOINT *point) const {
+        findPointAtLengthIn(len, paths.base, paths.nodeCount, paths.pathKind,
+                            paths.baseCum.empty() ? nullptr : paths.baseCum.data(), point);
+    }
     // Draft mode draws outlines with the pen; otherwise glyphs are filled to
     // their outline with the brush alone.
     void use(COLORREF c) {
@@ -226,7 +232,7 @@ void drawFromCache(ElementDraw &d, cwChar *c, HDC hdc) {
     if (cw <= 0 || ch <= 0)
         return;
     FPOINT ref = {0, 0};
-    findPointAtLength(c->startLen, d.paths.base, d.paths.nodeCount, d.paths.pathKind, &ref);
+    d.baselinePoint(c->startLen, &ref);
     POINT px;
     convertGlobalToBuffer(d.hwnd, &ref, &px, 1);
     if (!d.view.matches(c)) {
@@ -484,7 +490,9 @@ void drawChar(HWND hwnd, cwElement *element, int index, HDC hdc) {
     drawOne(d, ink, &chars[index], hdc);
 }
 
-void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) {
+namespace {
+
+void buildCaches(HWND hwnd, cwElement *element, HDC hdc, bool placeBoxes) {
     if (!element || !element->hChars || element->charCount <= 0 || !hdc)
         return;
     ElementDraw d(hwnd, element);
@@ -497,16 +505,25 @@ void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) {
         if (c->code == ' ' || c->outlineState == OUTLINE_VALID)
             continue;
         ensureCache(d, c, hdc);
-        if (c->outlineState != OUTLINE_VALID || c->outlinePointCount <= 0 || f.cw <= 0 || f.ch <= 0)
+        if (!placeBoxes || c->outlineState != OUTLINE_VALID || c->outlinePointCount <= 0 || f.cw <= 0 ||
+            f.ch <= 0)
             continue;
         // Where drawFromCache will put it, recorded as it would record it.
         FPOINT ref = {0, 0};
-        findPointAtLength(c->startLen, d.paths.base, d.paths.nodeCount, d.paths.pathKind, &ref);
+        d.baselinePoint(c->startLen, &ref);
         POINT px;
         convertGlobalToBuffer(hwnd, &ref, &px, 1);
         noteInkChangeIn(element->hChars, c);
         setInkBox(c, px, f.dpiX, f.dpiY, d.view);
     }
+}
+
+}  // namespace
+
+void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) { buildCaches(hwnd, element, hdc, true); }
+
+void buildTextCachesOnly(HWND hwnd, cwElement *element, HDC hdc) {
+    buildCaches(hwnd, element, hdc, false);
 }
 
 void drawText(HWND hwnd, cwElement *element, HDC hdc) {

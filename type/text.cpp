@@ -212,19 +212,44 @@ bool shownBox(const cwChar &c, int scale, Fixed scrollX, Fixed scrollY, Fixed at
     return true;
 }
 
+// Whether every glyph that taking characters lo .. hi - 1 out of e may move
+// shows where the screen knows it at this zoom and scroll, and few enough of
+// them to be repainted through their boxes: then relayoutMovedText finds
+// where each was without the element's old area. Those after hi may move in
+// left-justified text, all the others in any other; none is left when all go.
+bool movedPlacesKnown(HWND hwnd, const cwElement *e, int lo, int hi) {
+    const int n = e->charCount, first = e->justification == JUST_LEFT ? hi : 0;
+    const int kept = n - (hi - lo), moving = first >= hi ? n - hi : kept;
+    if (kept <= 0 || moving > kMostMovedBoxes)
+        return false;
+    BlockLock<cwChar> chars(e->hChars);
+    if (!chars)
+        return false;
+    const int scale = getDrawScale(hwnd);
+    Fixed sx = 0, sy = 0;
+    getScrollOffsets(hwnd, &sx, &sy);
+    RECT box;
+    for (int i = first; i < n; ++i)
+        if ((i < lo || i >= hi) && !shownBox(chars[i], scale, sx, sy, chars[i].startLen, &box))
+            return false;
+    return true;
+}
+
 // After characters were taken out: every character keeps its attributes, so
 // only those the layout moved need new outlines; the others keep their caches.
 // The moved glyphs are built at once (the repaint would build them anyway),
 // so that where they land is known exactly. Invalidated are where the removed
 // glyphs were (gone, buffer pixels, when known) and where the moved ones were
-// and go; when any of that is not known, the element's old area (before; the
-// whole window when the caller had none, since nothing was to move) and its
-// new one. at: the index of the first character after those removed.
+// and go; when any of that is not known, the element's old area (before) and
+// its new one. The caller leaves before out (0: the whole window stands for
+// it) only when nothing was to move or movedPlacesKnown, where it is needed
+// only if building the moved glyphs fails. at: the index of the first
+// character after those removed.
 void relayoutMovedText(HWND hwnd, cwElement *e, const RECT *before, bool known, const RECT &gone,
                        int at) {
     e->flags |= ELEMENT_BOUNDS_STALE;
     auto eraseBoth = [&] {
-        // Without the old area (nothing was to move) the whole window.
+        // Without the old area the whole window.
         InvalidateRect(hwnd, before, FALSE);
         eraseElement(hwnd, e);
     };
@@ -257,6 +282,7 @@ void relayoutMovedText(HWND hwnd, cwElement *e, const RECT *before, bool known, 
     getScrollOffsets(hwnd, &scrollX, &scrollY);
     // Where each moved glyph was (buffer pixels); empty for one that showed nothing.
     std::vector<std::pair<int, RECT>> was;
+    int movedCount = 0;
     {
         BlockLock<cwChar> chars(e->hChars);
         if (!chars)
@@ -265,27 +291,43 @@ void relayoutMovedText(HWND hwnd, cwElement *e, const RECT *before, bool known, 
             const std::pair<Fixed, Fixed> &old = lengths[(size_t)(i - from)];
             if (chars[i].startLen != old.first || chars[i].endLen != old.second) {
                 RECT box;
-                if (known && !shownBox(chars[i], scale, scrollX, scrollY, old.first, &box))
+                // Past some fifteen hundred moved glyphs their boxes cost the
+                // region more than repainting the whole element does.
+                if (known && (movedCount >= kMostMovedBoxes ||
+                              !shownBox(chars[i], scale, scrollX, scrollY, old.first, &box)))
                     known = false;
                 if (known)
                     was.push_back({i, box});
-                reshapeChar(hwnd, &chars[i]);
+                ++movedCount;
+                // The layout above told the glyph areas where the places changed.
+                reshapePlacedChar(&chars[i]);
             }
         }
-        // Past some fifteen hundred moved glyphs their boxes cost the region more
-        // than repainting the whole element does.
-        if (was.size() > kMostMovedBoxes)
-            known = false;
     }
+    auto buildMoved = [&](bool placeBoxes) {
+        if (HDC dc = GetDC(hwnd)) {
+            if (placeBoxes)
+                buildTextCaches(hwnd, e, dc);
+            else
+                buildTextCachesOnly(hwnd, e, dc);
+            ReleaseDC(hwnd, dc);
+        }
+    };
     if (!known) {
+        // Built here, the moved glyphs of an element on the screen cost the
+        // same as in the repaint, which would build them all, but one pass
+        // building them and one drawing them keep each pass's code in the
+        // processor's cache, where the repaint would take turns. Where they
+        // land the repaint records: the element's whole area is repainted.
+        RECT client, meet;
+        GetClientRect(hwnd, &client);
+        if (movedCount > 0 && before && IntersectRect(&meet, before, &client))
+            buildMoved(false);
         eraseBoth();
         return;
     }
     if (!was.empty())
-        if (HDC dc = GetDC(hwnd)) {
-            buildTextCaches(hwnd, e, dc);
-            ReleaseDC(hwnd, dc);
-        }
+        buildMoved(true);
     {
         // The removed glyphs' box goes with the run of their neighbours: a
         // short text is then repainted through one rectangle.
@@ -425,11 +467,14 @@ int deleteSelectedCharacters(HWND hwnd, cwElement *element, int key, int flag) {
     }
     // The element's area before the change, for when where the glyphs went is
     // not known. Taken off the end of left-justified text with the removed
-    // glyphs' place known, nothing else moves: that area is not needed.
+    // glyphs' place known, nothing else moves: that area is not needed; nor is
+    // it when every glyph that may move shows where the screen knows it
+    // (unless building them fails, when the whole window is repainted).
     const bool nothingMoves = known && element->justification == JUST_LEFT &&
                               hi == element->charCount && lo > 0;
+    const bool needBefore = !nothingMoves && !(known && movedPlacesKnown(hwnd, element, lo, hi));
     RECT before = {0, 0, 0, 0};
-    if (!nothingMoves)
+    if (needBefore)
         before = elementScreenArea(hwnd, element);
     for (int k = lo; k < hi; ++k) {
         deleteChar(hwnd, element, lo, 1);
@@ -450,7 +495,7 @@ int deleteSelectedCharacters(HWND hwnd, cwElement *element, int key, int flag) {
         if (h)
             element->hChars = h;
     }
-    relayoutMovedText(hwnd, element, nothingMoves ? nullptr : &before, known, gone, lo);
+    relayoutMovedText(hwnd, element, needBefore ? &before : nullptr, known, gone, lo);
     return 1;
 }
 

@@ -339,7 +339,9 @@ TEST_P(KeyTest, KeyMovesOrDeletes) {
         EXPECT_TRUE(r.flags & ELEMENT_BOUNDS_STALE);
     else
         EXPECT_EQ(staleBefore, r.flags & ELEMENT_BOUNDS_STALE);
-    // The screen follows: one caret shown at the new position.
+    // The screen follows: one caret shown at the new position, once the
+    // repaint a deletion asks for has put it back.
+    UpdateWindow(draw_);
     EXPECT_EQ(1, getCaretState()->caretShown);
     EXPECT_EQ(k.start, getCaretState()->shownFrom);
     EXPECT_EQ(k.start, getCaretState()->shownTo);
@@ -361,6 +363,20 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"BackspaceAtStartDoesNothing", 0, 0, VK_BACK, 0, 0, 9},
                       KeyCase{"DeleteAtEndDoesNothing", 9, 9, VK_DELETE, 9, 9, 9}),
     [](const ::testing::TestParamInfo<KeyCase> &i) { return std::string(i.param.name); });
+
+// A space taken off the end of left-justified text shows nothing and moves
+// nothing: no repaint comes to put the caret back, so the key shows it.
+TEST_F(CaretTest, ADeletionThatLeavesNothingToRepaintShowsTheCaretAtOnce) {
+    setText(0, "abc ");
+    settle();
+    select(4, 4);
+    ASSERT_FALSE(GetUpdateRect(draw_, nullptr, FALSE));
+    EXPECT_NE(0, handleTextKey(draw_, VK_BACK, 0, 0));
+    EXPECT_EQ(3, record().charCount);
+    EXPECT_FALSE(GetUpdateRect(draw_, nullptr, FALSE));
+    EXPECT_EQ(1, getCaretState()->caretShown);
+    EXPECT_EQ(3, getCaretState()->shownFrom);
+}
 
 TEST_F(CaretTest, OtherKeysDoNothingButMarkTheBounds) {
     select(3, 3);

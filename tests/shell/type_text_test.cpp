@@ -6,10 +6,12 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "model/docview.h"
 #include "tests/model/model_fixture.h"
 #include "type/attrs.h"
+#include "type/caret.h"
 #include "type/char.h"
 #include "type/glvbind.h"
 #include "type/text.h"
@@ -100,6 +102,41 @@ TEST_F(DocumentText, ARunOfTypingIsOneUndoStep) {
     EXPECT_EQ("abcdXY", codes(e));
     undoDocument(draw_);
     EXPECT_EQ("abcde", codes(e));
+}
+
+// Centred text moves every glyph at each Backspace, each built and shown at
+// once: one undo step brings back every character and every place.
+TEST_F(DocumentText, BackspacesInCentredTextAreUndoneExactly) {
+    int e = element("centred text");
+    auto places = [&] {
+        std::vector<Fixed> p;
+        with(e, [&](cwElement *el) {
+            BlockLock<cwChar> c(el->hChars);
+            for (int i = 0; i < el->charCount; ++i) {
+                p.push_back(c[i].startLen);
+                p.push_back(c[i].endLen);
+            }
+        });
+        return p;
+    };
+    with(e, [&](cwElement *el) {
+        el->justification = JUST_CENTER;
+        relayoutText(draw_, el);
+    });
+    cwHookPump();
+    const std::vector<Fixed> centred = places();
+    select(e, 12, 12);
+    setCursorMoved(draw_);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(1, handleTextKey(draw_, VK_BACK, 0, 0));
+        cwHookPump();
+    }
+    EXPECT_EQ("centred t", codes(e));
+    EXPECT_NE(centred[0], places()[0]) << "the text stays centred";
+    undoDocument(draw_);
+    cwHookPump();
+    EXPECT_EQ("centred text", codes(e));
+    EXPECT_EQ(centred, places());
 }
 
 TEST_F(DocumentText, TypingAfterAnUndoIsAStepOfItsOwn) {
