@@ -83,6 +83,7 @@ protected:
         e->hChars = floatalloc(2 * sizeof(cwChar));
         e->charCount = 2;
         BlockLock<cwChar> chars(e->hChars);
+        ASSERT_TRUE(chars);
         for (int i = 0; i < 2; ++i) {
             cwChar &c = chars[i];
             c.code = (BYTE)"Hi"[i];
