@@ -11,27 +11,34 @@ const int kAtNode = -1;
 
 // ---- the floating division ----
 
-// fixdivFloat must answer fixdiv to the bit: at the ends of the range, where
-// fixdiv saturates, where its quotient rounds, and over a spread of values.
-TEST(FixdivFloat, AnswersWhatFixdivAnswers) {
-    const Fixed edges[] = {0, 1, -1, 2, 3, 0x7FFF, 0x8000, 0x10000, -0x10000, 0x12345, 0x7FFFFFFF,
-                           (Fixed)0x80000000, 0x7FFFFFFE, (Fixed)0x80000001, 0x40000000, -0x40000000,
-                           0xFFFF, 0x10001, 1000 << 16, -(1000 << 16)};
-    for (Fixed a : edges)
-        for (Fixed b : edges)
-            ASSERT_EQ(fixdiv(a, b), fixdivFloat(a, b)) << a << " / " << b;
-    uint64_t seed = 0x9E3779B97F4A7C15ull;
+// Two routines of two Fixed arguments answer alike, to the bit: on every pair
+// of the edge values, then on two million random pairs of either sign and
+// every magnitude (a random value shifted right by a random amount).
+template <size_t N, typename A, typename B>
+void expectSameOnPairs(const Fixed (&edges)[N], uint64_t seed, A a, B b) {
+    for (Fixed x : edges)
+        for (Fixed y : edges)
+            ASSERT_EQ(a(x, y), b(x, y)) << x << ", " << y;
     auto next = [&seed]() {
         seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
         return seed;
     };
     for (int i = 0; i < 2000000; ++i) {
         const uint64_t r = next(), q = next();
-        // Dividends and divisors of either sign and every magnitude, by a random shift.
-        const Fixed a = (Fixed)(uint32_t)r >> (int)((r >> 32) & 31);
-        const Fixed b = (Fixed)(uint32_t)q >> (int)((q >> 32) & 31);
-        ASSERT_EQ(fixdiv(a, b), fixdivFloat(a, b)) << a << " / " << b;
+        const Fixed x = (Fixed)(uint32_t)r >> (int)((r >> 32) & 31);
+        const Fixed y = (Fixed)(uint32_t)q >> (int)((q >> 32) & 31);
+        ASSERT_EQ(a(x, y), b(x, y)) << x << ", " << y;
     }
+}
+
+// fixdivFloat must answer fixdiv to the bit: at the ends of the range, where
+// fixdiv saturates, where its quotient rounds, and over a spread of values.
+TEST(FixdivFloat, AnswersWhatFixdivAnswers) {
+    const Fixed edges[] = {0, 1, -1, 2, 3, 0x7FFF, 0x8000, 0x10000, -0x10000, 0x12345, 0x7FFFFFFF,
+                           (Fixed)0x80000000, 0x7FFFFFFE, (Fixed)0x80000001, 0x40000000, -0x40000000,
+                           0xFFFF, 0x10001, 1000 << 16, -(1000 << 16)};
+    expectSameOnPairs(edges, 0x9E3779B97F4A7C15ull, [](Fixed a, Fixed b) { return fixdiv(a, b); },
+                      [](Fixed a, Fixed b) { return fixdivFloat(a, b); });
 }
 
 // chordLength must answer getLength to the bit: the axes, the diagonal, the
@@ -41,20 +48,8 @@ TEST(ChordLength, AnswersWhatGetLengthAnswers) {
     const Fixed edges[] = {0, 1, -1, 3, 4, 0x7FFF, 0x8000, 0x10000, -0x10000, 0x12345, 0x7FFFFFFF,
                            (Fixed)0x80000000, 0x7FFFFFFE, (Fixed)0x80000001, 0x40000000, -0x40000000,
                            0x5A827999, 3 << 16, 4 << 16, 1000 << 16, -(1000 << 16)};
-    for (Fixed dx : edges)
-        for (Fixed dy : edges)
-            ASSERT_EQ(getLength(dx, dy), chordLength(dx, dy)) << dx << ", " << dy;
-    uint64_t seed = 0x2545F4914F6CDD1Dull;
-    auto next = [&seed]() {
-        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
-        return seed;
-    };
-    for (int i = 0; i < 2000000; ++i) {
-        const uint64_t r = next(), q = next();
-        const Fixed dx = (Fixed)(uint32_t)r >> (int)((r >> 32) & 31);
-        const Fixed dy = (Fixed)(uint32_t)q >> (int)((q >> 32) & 31);
-        ASSERT_EQ(getLength(dx, dy), chordLength(dx, dy)) << dx << ", " << dy;
-    }
+    expectSameOnPairs(edges, 0x2545F4914F6CDD1Dull, [](Fixed dx, Fixed dy) { return getLength(dx, dy); },
+                      [](Fixed dx, Fixed dy) { return chordLength(dx, dy); });
 }
 
 // The division by a whole number of points answers fixdiv for every divisor,
