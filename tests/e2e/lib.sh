@@ -7,13 +7,18 @@ fail() { echo "FAIL: $*"; exit 1; }
 # a desktop nor the screenshot tool uses. When another run starts a server
 # with the same number at the same moment, only one of them gets it: the
 # display is ours when the lock file names our server, else another number
-# is tried. The caller's EXIT trap ends the server with the other jobs.
+# is tried. The server never resets: a reset when its last client leaves
+# (the probe below, or a program that just ended) drops a client that is
+# connecting at that moment, and the program would never show. Keys go to
+# windows through press, which gives the window the focus first: with no
+# reset, the focus of a window that went away is not put back. The caller's
+# EXIT trap ends the server with the other jobs.
 start_x() {
   local size=${1:-1280x1024} n server
   for _ in $(seq 20); do
     n=$((300 + RANDOM % 700))
     { [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; } && continue
-    Xvfb :$n -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    Xvfb :$n -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
     server=$!
     export DISPLAY=:$n
     for _ in $(seq 50); do
@@ -29,6 +34,17 @@ start_x() {
     kill $server 2>/dev/null
   done
   fail "no X server"
+}
+
+# WINDOW KEY...: the keys pressed in that window, which is given the focus
+# first (there is no window manager to activate it). They go through the
+# keyboard, not as events sent to the window: a key that closes the window
+# would make the sending fail before the keys after it were let go, and a
+# Ctrl still held would reach whatever has the focus next.
+press() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
+  shift
+  xdotool key "$@"
 }
 
 # The first shown window whose name matches PATTERN, waiting up to SECONDS.

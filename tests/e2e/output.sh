@@ -80,7 +80,7 @@ grep -q '<polygon\|<path\|<polyline' "$tmp/picture.svg" || fail "the picture of 
 xdotool key shift+Insert
 box=$(wait_window '^Korvo Curvewise$' 5) || fail "pasting the bare picture showed no message"
 shot out-02c-bare-picture-refused
-xdotool windowactivate --sync "$box" 2>/dev/null; xdotool key --window "$box" Return
+press "$box" Return
 sleep 0.5
 # Ctrl+Ins again: the elements go back on the clipboard for the steps below.
 xdotool mousemove $((x0 + 60)) $((y0 - 20)) click 1 sleep 0.5 key ctrl+Insert
@@ -113,7 +113,7 @@ quit() {
     [ -n "$box" ] && break
     sleep 0.1
   done
-  [ -n "$box" ] && { xdotool windowactivate --sync "$box" 2>/dev/null; xdotool key --window "$box" n; }
+  [ -n "$box" ] && press "$box" n
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   kill -0 $pid 2>/dev/null && fail "Ctrl+X did not close the program"
 }

@@ -21,8 +21,7 @@ start() {
   sleep 0.5
 }
 quit() {
-  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-  xdotool key --window "$win" ctrl+x
+  press "$win" ctrl+x
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   kill -0 $pid 2>/dev/null && fail "Ctrl+X did not close the program"
 }
@@ -42,7 +41,7 @@ start
 env -u XDG_RUNTIME_DIR "$bin/curvewise" &
 second=$!
 box=$(wait_window '^Korvo Curvewise$' 20) || fail "second copy without XDG_RUNTIME_DIR was not refused"
-xdotool key --window "$box" Return
+press "$box" Return
 for _ in $(seq 100); do kill -0 $second 2>/dev/null || break; sleep 0.1; done
 kill -0 $second 2>/dev/null && fail "second copy did not end"
 quit

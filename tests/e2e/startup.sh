@@ -27,7 +27,7 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 second=$!
 box=$(wait_window '^Korvo Curvewise$' 20) || fail "second instance showed no refusal"
 import -window root "$shots/second-instance.png"
-xdotool key --window "$box" Return
+press "$box" Return
 for _ in $(seq 100); do kill -0 $second 2>/dev/null || break; sleep 0.1; done
 kill -0 $second 2>/dev/null && fail "second instance did not end"
 # The server takes the ended program's box down a moment after it exits.
@@ -35,8 +35,7 @@ wait_gone '^Korvo Curvewise$' 10 || fail "the refusal stayed after the second in
 kill -0 $pid 2>/dev/null || fail "first instance ended"
 
 # Ctrl+X closes the program and writes the settings in order.
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-xdotool key --window "$win" ctrl+x
+press "$win" ctrl+x
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "Ctrl+X did not close the program"
 ini=$XDG_CONFIG_HOME/curvewise/CURVWISE.INI
@@ -53,7 +52,7 @@ cp "$bin/curvewise" "$tmp/noglv/"
 noglv=$!
 box=$(wait_window '^Korvo Curvewise$' 20) || fail "no refusal without libglv.so"
 import -window root "$shots/no-glv.png"
-xdotool key --window "$box" Return
+press "$box" Return
 for _ in $(seq 100); do kill -0 $noglv 2>/dev/null || break; sleep 0.1; done
 kill -0 $noglv 2>/dev/null && fail "program without libglv.so did not end"
 echo "e2e startup: ok"
