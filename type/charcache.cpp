@@ -492,7 +492,7 @@ void drawChar(HWND hwnd, cwElement *element, int index, HDC hdc) {
 
 namespace {
 
-void buildCaches(HWND hwnd, cwElement *element, HDC hdc, bool placeBoxes) {
+void buildCaches(HWND hwnd, cwElement *element, HDC hdc) {
     if (!element || !element->hChars || element->charCount <= 0 || !hdc)
         return;
     ElementDraw d(hwnd, element);
@@ -505,7 +505,7 @@ void buildCaches(HWND hwnd, cwElement *element, HDC hdc, bool placeBoxes) {
         if (c->code == ' ' || c->outlineState == OUTLINE_VALID)
             continue;
         ensureCache(d, c, hdc);
-        if (!placeBoxes || c->outlineState != OUTLINE_VALID || c->outlinePointCount <= 0 || f.cw <= 0 ||
+        if (c->outlineState != OUTLINE_VALID || c->outlinePointCount <= 0 || f.cw <= 0 ||
             f.ch <= 0)
             continue;
         // Where drawFromCache will put it, recorded as it would record it.
@@ -520,11 +520,7 @@ void buildCaches(HWND hwnd, cwElement *element, HDC hdc, bool placeBoxes) {
 
 }  // namespace
 
-void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) { buildCaches(hwnd, element, hdc, true); }
-
-void buildTextCachesOnly(HWND hwnd, cwElement *element, HDC hdc) {
-    buildCaches(hwnd, element, hdc, false);
-}
+void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) { buildCaches(hwnd, element, hdc); }
 
 void drawText(HWND hwnd, cwElement *element, HDC hdc) {
     if (!element || !element->hChars || element->charCount <= 0)

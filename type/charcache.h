@@ -48,9 +48,6 @@ void drawChar(HWND hwnd, cwElement *element, int index, HDC hdc);
 // nothing. hdc: a context of the drawing window, for the fonts. So that an
 // edit knows before the repaint where the glyphs it moved will land.
 void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc);
-// The same without recording where the glyphs land: the repaint records it
-// as it draws them. For an edit that repaints the element's whole area.
-void buildTextCachesOnly(HWND hwnd, cwElement *element, HDC hdc);
 
 // Lays the text out on hdc and draws every character (drawChar).
 void drawText(HWND hwnd, cwElement *element, HDC hdc);

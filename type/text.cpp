@@ -237,8 +237,9 @@ bool movedPlacesKnown(HWND hwnd, const cwElement *e, int lo, int hi) {
 
 // After characters were taken out: every character keeps its attributes, so
 // only those the layout moved need new outlines; the others keep their caches.
-// The moved glyphs are built at once (the repaint would build them anyway),
-// so that where they land is known exactly. Invalidated are where the removed
+// While the moved glyphs' old places are known, they are built at once (the
+// repaint would build them anyway), so that where they land is known
+// exactly. Invalidated are where the removed
 // glyphs were (gone, buffer pixels, when known) and where the moved ones were
 // and go; when any of that is not known, the element's old area (before) and
 // its new one. The caller leaves before out (0: the whole window stands for
@@ -304,30 +305,18 @@ void relayoutMovedText(HWND hwnd, cwElement *e, const RECT *before, bool known, 
             }
         }
     }
-    auto buildMoved = [&](bool placeBoxes) {
-        if (HDC dc = GetDC(hwnd)) {
-            if (placeBoxes)
-                buildTextCaches(hwnd, e, dc);
-            else
-                buildTextCachesOnly(hwnd, e, dc);
-            ReleaseDC(hwnd, dc);
-        }
-    };
     if (!known) {
-        // Built here, the moved glyphs of an element on the screen cost the
-        // same as in the repaint, which would build them all, but one pass
-        // building them and one drawing them keep each pass's code in the
-        // processor's cache, where the repaint would take turns. Where they
-        // land the repaint records: the element's whole area is repainted.
-        RECT client, meet;
-        GetClientRect(hwnd, &client);
-        if (movedCount > 0 && before && IntersectRect(&meet, before, &client))
-            buildMoved(false);
+        // The repaint of the element's whole area builds the moved glyphs,
+        // each just before it is drawn, while its points are still at hand.
         eraseBoth();
         return;
     }
-    if (!was.empty())
-        buildMoved(true);
+    if (!was.empty()) {
+        if (HDC dc = GetDC(hwnd)) {
+            buildTextCaches(hwnd, e, dc);
+            ReleaseDC(hwnd, dc);
+        }
+    }
     {
         // The removed glyphs' box goes with the run of their neighbours: a
         // short text is then repainted through one rectangle.
