@@ -16,6 +16,7 @@
 // cached and filled. Redraw: laid out and filled from the caches.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 
@@ -580,6 +581,68 @@ void BM_Edit(benchmark::State &state) {
     InvalidateRect(p.draw, nullptr, FALSE);
     UpdateWindow(p.draw);
 }
+
+// The centred Backspace and its reference taken in turns on the same text:
+// each iteration times one Backspace at the end of centred text and one
+// rebuild of every glyph of it, each step starting from the state the other
+// leaves (the text put back, or the element repainted whole). The machine's
+// speed drifts from one second to the next; paired steps meet the same
+// drift, so their ratio (counter edit_per_reference, summed times) holds
+// where medians of separate runs wander. range(0): characters.
+void BM_CentredPaired(benchmark::State &state) {
+    Program &p = world();
+    Scene s;
+    s.windowW = s.windowH = 2300;
+    s.first = 0, s.last = 1;
+    if (!enter(state, p, s))
+        return;
+    swapDocument(p);
+    const int index = editPathIndex(p);
+    if (index < 0) {
+        swapDocument(p);
+        state.SkipWithError("no path");
+        return;
+    }
+    const int n = (int)state.range(0);
+    prepareEditPath(p, index, n, 12, JUST_CENTER);
+    const size_t refused = cwHookMessageBoxes().size();
+    using Clock = std::chrono::steady_clock;
+    auto backspace = [&] {
+        setCaret(p, index, -1);
+        const Clock::time_point t0 = Clock::now();
+        keyStep(p, VK_BACK);
+        const Clock::duration d = Clock::now() - t0;
+        putBack(p, index);
+        return d;
+    };
+    auto rebuild = [&] {
+        const Clock::time_point t0 = Clock::now();
+        centredRebuildStep(p, index);
+        const Clock::duration d = Clock::now() - t0;
+        repaintElement(p, index);
+        return d;
+    };
+    // Once untimed: the first edit after a caret move takes the undo snapshot.
+    backspace();
+    rebuild();
+    Clock::duration edit{}, reference{};
+    for (auto _ : state) {
+        edit += backspace();
+        reference += rebuild();
+    }
+    if (cwHookMessageBoxes().size() != refused)
+        state.SkipWithError("an edit was refused");
+    const double iterations = (double)state.iterations();
+    state.counters["edit_ms"] = std::chrono::duration<double, std::milli>(edit).count() / iterations;
+    state.counters["reference_ms"] = std::chrono::duration<double, std::milli>(reference).count() / iterations;
+    state.counters["edit_per_reference"] =
+        reference.count() > 0 ? (double)edit.count() / (double)reference.count() : 0;
+    leaveEditPath(p, index);
+    swapDocument(p);
+    InvalidateRect(p.draw, nullptr, FALSE);
+    UpdateWindow(p.draw);
+}
+BENCHMARK(BM_CentredPaired)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void editArgs(benchmark::internal::Benchmark *b) {
     b->ArgNames({"kind", "chars"});
