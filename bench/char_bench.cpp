@@ -584,11 +584,13 @@ void BM_Edit(benchmark::State &state) {
 
 // The centred Backspace and its reference taken in turns on the same text:
 // each iteration times one Backspace at the end of centred text and one
-// rebuild of every glyph of it, each step starting from the state the other
-// leaves (the text put back, or the element repainted whole). The machine's
-// speed drifts from one second to the next; paired steps meet the same
-// drift, so their ratio (counter edit_per_reference, summed times) holds
-// where medians of separate runs wander. range(0): characters.
+// rebuild of every glyph of it. Each timed step follows the same untimed
+// work, a Backspace and the character put back, so that both find the same
+// memory and code caches (a short step costs a fifth more after work that
+// drew without building). The machine's speed drifts from one second to the
+// next; paired steps meet the same drift, so their ratio (counter
+// edit_per_reference, summed times) holds where medians of separate runs
+// wander. range(0): characters.
 void BM_CentredPaired(benchmark::State &state) {
     Program &p = world();
     Scene s;
@@ -607,7 +609,14 @@ void BM_CentredPaired(benchmark::State &state) {
     prepareEditPath(p, index, n, 12, JUST_CENTER);
     const size_t refused = cwHookMessageBoxes().size();
     using Clock = std::chrono::steady_clock;
+    // What each timed step follows: one Backspace and its put-back.
+    auto settle = [&] {
+        setCaret(p, index, -1);
+        keyStep(p, VK_BACK);
+        putBack(p, index);
+    };
     auto backspace = [&] {
+        settle();
         setCaret(p, index, -1);
         const Clock::time_point t0 = Clock::now();
         keyStep(p, VK_BACK);
@@ -616,11 +625,10 @@ void BM_CentredPaired(benchmark::State &state) {
         return d;
     };
     auto rebuild = [&] {
+        settle();
         const Clock::time_point t0 = Clock::now();
         centredRebuildStep(p, index);
-        const Clock::duration d = Clock::now() - t0;
-        repaintElement(p, index);
-        return d;
+        return Clock::now() - t0;
     };
     // Once untimed: the first edit after a caret move takes the undo snapshot.
     backspace();
