@@ -490,23 +490,39 @@ __attribute__((noinline)) void centredRebuildStep(Program &p, int index) {
     repaintAfterStep(p);
 }
 
-// state.range(0): the EditKind, range(1): characters. Each timed step is one
-// edit or caret key and the repaint it causes; what puts the text back for
-// the next step is untimed.
-void BM_Edit(benchmark::State &state) {
-    Program &p = world();
+// The edit benchmarks' window and document in place of the scenes': the
+// index of the edit path, or -1 (the benchmark skipped).
+int enterEditDocument(benchmark::State &state, Program &p) {
     Scene s;
     s.windowW = s.windowH = 2300;
     s.first = 0, s.last = 1;
     if (!enter(state, p, s))
-        return;
+        return -1;
     swapDocument(p);
     const int index = editPathIndex(p);
     if (index < 0) {
         swapDocument(p);
         state.SkipWithError("no path");
-        return;
     }
+    return index;
+}
+
+// The path's text taken away and the scenes' document back, painted.
+void leaveEditDocument(Program &p, int index) {
+    leaveEditPath(p, index);
+    swapDocument(p);
+    InvalidateRect(p.draw, nullptr, FALSE);
+    UpdateWindow(p.draw);
+}
+
+// state.range(0): the EditKind, range(1): characters. Each timed step is one
+// edit or caret key and the repaint it causes; what puts the text back for
+// the next step is untimed.
+void BM_Edit(benchmark::State &state) {
+    Program &p = world();
+    const int index = enterEditDocument(state, p);
+    if (index < 0)
+        return;
     const int kind = (int)state.range(0), n = (int)state.range(1);
     // No text passes 3600 points (50 inches) by typing: 5000 characters can be
     // typed only at 1 point, so typing is timed at that size.
@@ -576,10 +592,7 @@ void BM_Edit(benchmark::State &state) {
     if (cwHookMessageBoxes().size() != refused)
         state.SkipWithError("an edit was refused");
     state.counters["builds"] = benchmark::Counter((double)built, benchmark::Counter::kAvgIterations);
-    leaveEditPath(p, index);
-    swapDocument(p);
-    InvalidateRect(p.draw, nullptr, FALSE);
-    UpdateWindow(p.draw);
+    leaveEditDocument(p, index);
 }
 
 // The centred Backspace and its reference taken in turns on the same text:
@@ -593,18 +606,9 @@ void BM_Edit(benchmark::State &state) {
 // wander. range(0): characters.
 void BM_CentredPaired(benchmark::State &state) {
     Program &p = world();
-    Scene s;
-    s.windowW = s.windowH = 2300;
-    s.first = 0, s.last = 1;
-    if (!enter(state, p, s))
+    const int index = enterEditDocument(state, p);
+    if (index < 0)
         return;
-    swapDocument(p);
-    const int index = editPathIndex(p);
-    if (index < 0) {
-        swapDocument(p);
-        state.SkipWithError("no path");
-        return;
-    }
     const int n = (int)state.range(0);
     prepareEditPath(p, index, n, 12, JUST_CENTER);
     const size_t refused = cwHookMessageBoxes().size();
@@ -645,10 +649,7 @@ void BM_CentredPaired(benchmark::State &state) {
     state.counters["reference_ms"] = std::chrono::duration<double, std::milli>(reference).count() / iterations;
     state.counters["edit_per_reference"] =
         reference.count() > 0 ? (double)edit.count() / (double)reference.count() : 0;
-    leaveEditPath(p, index);
-    swapDocument(p);
-    InvalidateRect(p.draw, nullptr, FALSE);
-    UpdateWindow(p.draw);
+    leaveEditDocument(p, index);
 }
 BENCHMARK(BM_CentredPaired)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
