@@ -490,9 +490,7 @@ void drawChar(HWND hwnd, cwElement *element, int index, HDC hdc) {
     drawOne(d, ink, &chars[index], hdc);
 }
 
-namespace {
-
-void buildCaches(HWND hwnd, cwElement *element, HDC hdc) {
+void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) {
     if (!element || !element->hChars || element->charCount <= 0 || !hdc)
         return;
     ElementDraw d(hwnd, element);
@@ -517,10 +515,6 @@ void buildCaches(HWND hwnd, cwElement *element, HDC hdc) {
         setInkBox(c, px, f.dpiX, f.dpiY, d.view);
     }
 }
-
-}  // namespace
-
-void buildTextCaches(HWND hwnd, cwElement *element, HDC hdc) { buildCaches(hwnd, element, hdc); }
 
 void drawText(HWND hwnd, cwElement *element, HDC hdc) {
     if (!element || !element->hChars || element->charCount <= 0)
