@@ -241,10 +241,10 @@ bool movedPlacesKnown(HWND hwnd, const cwElement *e, int lo, int hi) {
 // repaint would build them anyway), so that where they land is known
 // exactly. Invalidated are where the removed glyphs were (gone, buffer
 // pixels, when known) and where the moved ones were and go; when any of that
-// is not known, the element's old area (before) and its new one. The caller leaves before out (0: the whole window stands for
-// it) only when nothing was to move or movedPlacesKnown, where it is needed
-// only if building the moved glyphs fails. at: the index of the first
-// character after those removed.
+// is not known, the element's old area (before) and its new one. The caller
+// leaves before out (0: the whole window stands for it) only when nothing was
+// to move or movedPlacesKnown, where it is needed only if building the moved
+// glyphs fails. at: the index of the first character after those removed.
 void relayoutMovedText(HWND hwnd, cwElement *e, const RECT *before, bool known, const RECT &gone,
                        int at) {
     e->flags |= ELEMENT_BOUNDS_STALE;
